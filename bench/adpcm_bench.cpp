@@ -46,7 +46,7 @@ FormatRecord Target(uint16_t tag) {
 }
 
 // The encoded bytes, or nothing when the encoder failed.
-std::unique_ptr<uint8_t[]> Encode(const FormatRecord& target, int trellis, uint64_t* length) {
+SampleData Encode(const FormatRecord& target, int trellis, uint64_t* length) {
   EncodeStage sink;
   if (sink.Open(target, trellis) != ConvertResult::kOk) return nullptr;
   AVChannelLayout stereo{};
@@ -62,7 +62,7 @@ std::unique_ptr<uint8_t[]> Encode(const FormatRecord& target, int trellis, uint6
 double SignalToNoise(uint16_t tag, int trellis) {
   FormatRecord source = Target(tag);
   uint64_t length = 0;
-  std::unique_ptr<uint8_t[]> data = Encode(source, trellis, &length);
+  SampleData data = Encode(source, trellis, &length);
   if (!data) return 0;
   FormatRecord working = MakeFormatRecord(WorkingFormat());
   CWaveConverter decoder;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/model/sample_block.h"
 #include "core/model/wave_format.h"
 #include "core/model/wave_generator.h"
 #include "ratio_reporter.h"
@@ -43,7 +44,7 @@ void BM_GenerateNoise(benchmark::State& state) { Render(state, kGenerateNoise); 
 BENCHMARK(BM_GenerateNoise)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void BM_MemcpySameBytes(benchmark::State& state) {
-  static std::unique_ptr<uint8_t[]> source = [] {
+  static SampleData source = [] {
     auto s = std::make_unique<uint8_t[]>(kBytes);
     std::memset(s.get(), 1, kBytes);
     return s;

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   SoundDocument document(settings);
   DocumentEditor editor(document, inMemory ? UINT64_MAX : SavedBytes::kDefaultSpillThreshold);
   {
-    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[length]);
+    SampleData data(new (std::nothrow) uint8_t[length]);
     if (data == nullptr) {
       std::fprintf(stderr, "cannot allocate the sound\n");
       return 1;
@@ -56,9 +56,9 @@ int main(int argc, char** argv) {
   // clipboard would take it.
   for (int cut = 0; cut < 10; ++cut) {
     const uint64_t half = document.sound().layers[0]->length() / 2;
-    const auto middle = static_cast<int32_t>(half / kWorkingBlockAlign * kWorkingBlockAlign);
+    const auto middle = static_cast<int64_t>(half / kWorkingBlockAlign * kWorkingBlockAlign);
     document.sound().selectionStart = middle;
-    document.sound().selectionEnd = middle + static_cast<int32_t>(kWorkingBytesPerSecond);
+    document.sound().selectionEnd = middle + static_cast<int64_t>(kWorkingBytesPerSecond);
     ClipBytes clip;
     if (editor.Cut(&clip) != EditResult::kDone) {
       std::fprintf(stderr, "cut %d failed\n", cut + 1);

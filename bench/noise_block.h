@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-inline std::unique_ptr<uint8_t[]> NoiseBlock(uint64_t bytes, uint32_t seed) {
+#include "core/model/sample_block.h"
+
+inline SampleData NoiseBlock(uint64_t bytes, uint32_t seed) {
   auto data = std::make_unique<uint8_t[]>(bytes);
   uint32_t state = seed;
   for (uint64_t i = 0; i < bytes; ++i) {

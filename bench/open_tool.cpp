@@ -27,12 +27,12 @@ bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-int ConvertOnWorker(FormatRecord source, std::unique_ptr<uint8_t[]> data, uint64_t length) {
+int ConvertOnWorker(FormatRecord source, SampleData data, uint64_t length) {
   FormatRecord target = MakeFormatRecord(WorkingFormat());
   CWaveConverter converter;
   converter.Start(&source, &target, std::move(data), length, 4294967295u);
   while (converter.IsBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::unique_ptr<uint8_t[]> result;
+  SampleData result;
   uint64_t resultLength = 0;
   converter.Collect(&result, &resultLength);
   if (converter.HasFailed()) return 1;

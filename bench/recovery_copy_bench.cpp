@@ -57,7 +57,7 @@ BENCHMARK(BM_SnapshotFillPrepared)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_MemcpyIntoNewBlocks(benchmark::State& state) {
   const CSound& sound = TenLayerSound();
   for (auto _ : state) {
-    std::vector<std::unique_ptr<uint8_t[]>> blocks;
+    std::vector<SampleData> blocks;
     for (const auto& layer : sound.layers) {
       blocks.emplace_back(new uint8_t[layer->length()]);
       std::memcpy(blocks.back().get(), layer->data(), layer->length());

@@ -25,7 +25,7 @@ namespace {
 constexpr uint64_t kFramesPerSecond = kWorkingSampleRate;
 
 // Noise with a slow swell, so that the columns differ and the trace has shape.
-std::unique_ptr<uint8_t[]> NoiseBlock(uint64_t frames, uint32_t seed) {
+SampleData NoiseBlock(uint64_t frames, uint32_t seed) {
   auto data = std::make_unique<uint8_t[]>(frames * kWorkingBlockAlign);
   auto* words = reinterpret_cast<uint32_t*>(data.get());
   uint32_t state = seed;

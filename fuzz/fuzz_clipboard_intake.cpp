@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CClipStore store(FuzzInputFile::Folder());
   if (!store.AddWaveFile(data, size)) return 0;
-  std::unique_ptr<uint8_t[]> clip;
+  SampleData clip;
   uint64_t length = 0;
   (void)store.GetSelectedClip(&clip, &length);
   return 0;

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FormatRecord working = MakeFormatRecord(WorkingFormat());
   uint64_t length = size;
-  std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]);
+  SampleData bytes(new uint8_t[size]);
   if (size > 0) std::memcpy(bytes.get(), data, size);
   CWaveConverter converter;
   if (toWorking)

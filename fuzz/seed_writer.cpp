@@ -31,8 +31,8 @@ std::vector<uint8_t> WorkingSamples(uint32_t frames) {
   return bytes;
 }
 
-std::unique_ptr<uint8_t[]> Copy(const std::vector<uint8_t>& bytes) {
-  std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size()]);
+SampleData Copy(const std::vector<uint8_t>& bytes) {
+  SampleData copy(new uint8_t[bytes.size()]);
   std::memcpy(copy.get(), bytes.data(), bytes.size());
   return copy;
 }
@@ -102,7 +102,7 @@ bool WriteWaves(const std::string& root) {
       continue;
     }
     FormatRecord working = MakeFormatRecord(WorkingFormat());
-    std::unique_ptr<uint8_t[]> data = Copy(samples);
+    SampleData data = Copy(samples);
     uint64_t length = samples.size();
     CWaveConverter converter;
     if (converter.Convert(working, record, &data, &length) != ConvertResult::kOk) {

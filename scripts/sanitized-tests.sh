@@ -27,4 +27,6 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1 suppressions=$PWD/scripts/tsan.supp}
 cd "$BUILD_DIR"
-ctest --output-on-failure --timeout 1800 -j2
+# The tests labelled "long" write and sync gigabytes through code the short
+# tests already run here; the plain build runs them once.
+ctest --output-on-failure --timeout 1800 -j2 -LE long

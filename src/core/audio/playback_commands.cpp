@@ -18,9 +18,8 @@ bool JumpToStart(CSound& sound) {
 bool JumpToEnd(CSound& sound) {
   if (sound.IsPlaying()) return false;
   // An empty sound has no last byte; length − 1 would wrap to −1.
-  const uint32_t length = sound.GetLength();
-  const int32_t last =
-      length == 0 ? 0 : static_cast<int32_t>(std::min<uint32_t>(length - 1, INT32_MAX));
+  const uint64_t length = sound.GetLength();
+  const int64_t last = length == 0 ? 0 : static_cast<int64_t>(length - 1);
   sound.selectionStart = sound.selectionEnd = last;
   if (!sound.IsSelectionInActiveLayer()) sound.SelectLayerFromSelection();
   return true;

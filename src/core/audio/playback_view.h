@@ -12,7 +12,7 @@
 struct PlaybackViewport {
   int32_t zoom = 4;            // frames per pixel, a power of two, at least 1
   int32_t clientWidth = 0;     // pixels
-  int32_t scrollPosition = 0;  // horizontal, in pixels of content x
+  int64_t scrollPosition = 0;  // horizontal, in pixels of content x
   bool hasHorizontalScrollBar = true;
   bool busy = false;  // a programmatic scroll or a popup menu is under way
 };
@@ -29,7 +29,7 @@ class PlaybackView {
 
   // The view's scroll operation: unless busy, sets the horizontal scroll
   // position (the scroll bar clamps it) and repaints fully.
-  virtual void ScrollTo(int32_t scrollPosition) = 0;
+  virtual void ScrollTo(int64_t scrollPosition) = 0;
 
   // Repaints the whole view from the sound as it is now.
   virtual void Repaint() = 0;
@@ -37,5 +37,5 @@ class PlaybackView {
   // Moves the selection mark without a full repaint: inverts the old
   // selection's rectangle in the old layer's band (none when oldLayer < 0),
   // then the current selection's in the active layer's band.
-  virtual void InvertSelectionChange(int32_t oldStart, int32_t oldEnd, int32_t oldLayer) = 0;
+  virtual void InvertSelectionChange(int64_t oldStart, int64_t oldEnd, int32_t oldLayer) = 0;
 };

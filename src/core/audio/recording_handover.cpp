@@ -32,7 +32,7 @@ HandOverResult AdoptRecording(SoundDocument& document, const RecordingFile& file
   // The recording file keeps whole frames; a part frame here would put the
   // layer's channels the wrong way round from there on.
   const uint64_t length = file.Length() / RecordingFile::kFrameBytes * RecordingFile::kFrameBytes;
-  std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[std::max<uint64_t>(length, 1)]);
+  SampleData data = AllocateSamples(std::max<uint64_t>(length, 1));
   if (!data) {
     result.status = HandOverStatus::kOutOfMemory;
     return result;

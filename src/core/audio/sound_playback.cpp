@@ -6,18 +6,18 @@
 
 namespace {
 
-int32_t ClampToPosition(uint64_t p) {
-  return static_cast<int32_t>(std::min<uint64_t>(p, INT32_MAX));
+int64_t ClampToPosition(uint64_t p) {
+  return static_cast<int64_t>(std::min<uint64_t>(p, kLargestSoundPosition));
 }
 
 }  // namespace
 
-bool PlaybackPastEnd(uint64_t p, uint32_t soundLength, int32_t playStartStart,
-                     int32_t playStartEnd) {
+bool PlaybackPastEnd(uint64_t p, uint64_t soundLength, int64_t playStartStart,
+                     int64_t playStartEnd) {
   // A position equal to the length is still the sound (its last cursor
   // place); only the first one beyond it ends playback.
   if (p > soundLength) return true;
-  const int64_t span = static_cast<int64_t>(playStartEnd) - playStartStart;
+  const int64_t span = playStartEnd - playStartStart;
   return static_cast<int64_t>(p) > playStartEnd && std::llabs(span) > 5;
 }
 
@@ -163,13 +163,13 @@ bool CSoundPlayback::IsPlaying() const {
 void CSoundPlayback::ScrollToSelectionStart() {
   if (view_ == nullptr) return;
   const PlaybackViewport viewport = view_->Viewport();
-  const int32_t zoom = std::max(viewport.zoom, 1);
+  const int64_t zoom = std::max(viewport.zoom, 1);
   // Signed, as the selection is: an unsigned divisor would make it unsigned.
-  constexpr auto kFrameBytes = static_cast<int32_t>(kWorkingBlockAlign);
+  constexpr auto kFrameBytes = static_cast<int64_t>(kWorkingBlockAlign);
   view_->ScrollTo(sound_->selectionStart / kFrameBytes / zoom - viewport.clientWidth / 2 + 30);
 }
 
-void CSoundPlayback::FollowPlayPosition(uint64_t position, int32_t oldStart, int32_t oldEnd,
+void CSoundPlayback::FollowPlayPosition(uint64_t position, int64_t oldStart, int64_t oldEnd,
                                         int32_t oldLayer) {
   if (view_ == nullptr) return;
   const PlaybackViewport viewport = view_->Viewport();
@@ -177,9 +177,10 @@ void CSoundPlayback::FollowPlayPosition(uint64_t position, int32_t oldStart, int
     // The cursor stands 10 pixels right of the window's centre.
     const int64_t zoom = std::max(viewport.zoom, 1);
     const int64_t wanted = std::clamp<int64_t>(
-        static_cast<int64_t>(position / kWorkingBlockAlign) / zoom + 30 - viewport.clientWidth / 2, 0, INT32_MAX);
+        static_cast<int64_t>(position / kWorkingBlockAlign) / zoom + 30 - viewport.clientWidth / 2, 0,
+        kLargestSoundPosition);
     if (viewport.scrollPosition != wanted) {
-      view_->ScrollTo(static_cast<int32_t>(wanted));
+      view_->ScrollTo(wanted);
       return;
     }
   }
@@ -223,8 +224,8 @@ void CSoundPlayback::OnPlayTimer() {
   }
   RefillBehind(played);
 
-  const int32_t oldStart = sound.selectionStart;
-  const int32_t oldEnd = sound.selectionEnd;
+  const int64_t oldStart = sound.selectionStart;
+  const int64_t oldEnd = sound.selectionEnd;
   const int32_t oldLayer = sound.activeLayerIndex;
   sound.selectionStart = sound.selectionEnd = ClampToPosition(position);
   if (!sound.IsSelectionInActiveLayer()) sound.SelectLayerFromSelection();

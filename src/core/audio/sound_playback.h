@@ -22,8 +22,8 @@
 
 // The engine's bookkeeping, for the view and the tests.
 struct PlaybackBookkeeping {
-  int32_t playStartStart = 0;  // the selection when Play was called
-  int32_t playStartEnd = 0;
+  int64_t playStartStart = 0;  // the selection when Play was called
+  int64_t playStartEnd = 0;
   uint64_t ringBase = 0;          // sound position of ring offset 0 in this lap
   uint64_t nextFillPosition = 0;  // sound position the next block refill writes
   int nextBlock = 0;              // ring block refilled next, 0 to 3
@@ -32,8 +32,8 @@ struct PlaybackBookkeeping {
 // Whether a tick at play position p ends playback: beyond the sound's
 // length, or beyond the end of a play-start selection longer than 5 bytes
 // (one of 5 bytes or less is a cursor, and a cursor plays to the end).
-bool PlaybackPastEnd(uint64_t p, uint32_t soundLength, int32_t playStartStart,
-                     int32_t playStartEnd);
+bool PlaybackPastEnd(uint64_t p, uint64_t soundLength, int64_t playStartStart,
+                     int64_t playStartEnd);
 
 class CSoundPlayback : public SoundPlaybackControl {
  public:
@@ -87,7 +87,7 @@ class CSoundPlayback : public SoundPlaybackControl {
   void ScrollToSelectionStart();
   // After a tick moved the cursor: scroll when the play position has left
   // the wanted scroll position, otherwise move the cursor mark by inversion.
-  void FollowPlayPosition(uint64_t position, int32_t oldStart, int32_t oldEnd, int32_t oldLayer);
+  void FollowPlayPosition(uint64_t position, int64_t oldStart, int64_t oldEnd, int32_t oldLayer);
 
   CSound* sound_;
   SoundOutputDevice* device_;

@@ -46,6 +46,14 @@ bool CActionHistory::AddAction(CSound& sound, HistoryKind kind, int32_t layerInd
   return true;
 }
 
+bool CActionHistory::AddSplices(CSound& sound, HistoryKind kind, int32_t layerIndex,
+                                std::span<const SpliceRequest> splices) {
+  auto action = std::make_unique<CHistoryAction>(kind, layerIndex, m_spillThreshold);
+  if (!action->RecordSplices(sound, splices)) return false;
+  Insert(kind, std::move(action));
+  return true;
+}
+
 void CActionHistory::Insert(HistoryKind kind, std::unique_ptr<CHistoryAction> action) {
   const size_t before = m_rows.size();
   DeleteRowsAfterCurrent();

@@ -58,6 +58,11 @@ class CActionHistory {
   // kind (see CHistoryAction). False, with the rows and the sound unchanged,
   // when the state cannot be saved; the caller must then not make the edit.
   [[nodiscard]] bool AddAction(CSound& sound, HistoryKind kind, int32_t layerIndex);
+  // Makes a byte edit of layer `layerIndex` through a new row that keeps
+  // only what the splices remove (see CHistoryAction::RecordSplices). False,
+  // with the rows and the sound unchanged, when it cannot be made.
+  [[nodiscard]] bool AddSplices(CSound& sound, HistoryKind kind, int32_t layerIndex,
+                                std::span<const SpliceRequest> splices);
   // Stop playback, exchange the current row's state (undo) or the next row's
   // (redo) with the sound, bring the active layer and the selection back
   // into the layers, move the current index. False, with nothing changed,

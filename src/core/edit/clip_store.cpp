@@ -17,6 +17,7 @@
 #include "core/model/sound.h"
 #include "core/model/wave_converter.h"
 #include "core/model/wave_format.h"
+#include "core/model/wave_file.h"
 
 namespace {
 
@@ -125,9 +126,17 @@ void CClipStore::InsertRow(std::string path, uint64_t byteCount) {
 }
 
 bool CClipStore::AddClip(const uint8_t* bytes, uint64_t length) {
-  // The RIFF size field holds length + 36 in 32 bits.
-  if (length > UINT32_MAX - 36) return false;
   if (bytes == nullptr && length != 0) return false;
+  // The RIFF size field holds length + 36 in 32 bits; a longer clip (hours
+  // of sound) is kept as an RF64 file, which the wave reader reads back.
+  if (length > UINT32_MAX - 36) {
+    const std::string header = WaveFileHeader(MakeFormatRecord(WorkingFormat()), length);
+    if (header.empty()) return false;
+    std::string path = WriteClipFile(reinterpret_cast<const uint8_t*>(header.data()), header.size(), bytes, length);
+    if (path.empty()) return false;
+    InsertRow(std::move(path), length);
+    return true;
+  }
   const WaveFormat working = WorkingFormat();
   uint8_t header[kClipHeaderSize];
   PutId(header, "RIFF");
@@ -162,7 +171,7 @@ bool CClipStore::AddWaveFile(const uint8_t* bytes, uint64_t length) {
   return true;
 }
 
-ClipResult CClipStore::GetClip(int index, std::unique_ptr<uint8_t[]>* data, uint64_t* length) const {
+ClipResult CClipStore::GetClip(int index, SampleData* data, uint64_t* length) const {
   data->reset();
   *length = 0;
   if (index < 0 || static_cast<size_t>(index) >= m_rows.size()) return ClipResult::kNone;
@@ -173,7 +182,7 @@ ClipResult CClipStore::GetClip(int index, std::unique_ptr<uint8_t[]>* data, uint
   if (read != ReadResult::kOk || sound.layers.empty()) return ClipResult::kUnreadable;
   CSoundLayer& first = *sound.layers.front();
   uint64_t converted = first.length();
-  std::unique_ptr<uint8_t[]> bytes = first.TakeData();
+  SampleData bytes = first.TakeData();
   FormatRecord source = sound.fileFormat;
   FormatRecord target = MakeFormatRecord(WorkingFormat());
   CWaveConverter converter;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/model/sample_block.h"
+
 // One row of the list. The number behind " Sound Clip " is fixed when the
 // row is made (the row count then, plus one), so after deletions two rows can
 // carry the same number.
@@ -66,8 +68,8 @@ class CClipStore {
   // converted when the file holds another format. Returns ClipResult::kOk with the
   // bytes in *data and their count in *length (which may be 0 for an empty
   // clip), or one of the other results with null and 0.
-  [[nodiscard]] ClipResult GetClip(int index, std::unique_ptr<uint8_t[]>* data, uint64_t* length) const;
-  [[nodiscard]] ClipResult GetSelectedClip(std::unique_ptr<uint8_t[]>* data, uint64_t* length) const {
+  [[nodiscard]] ClipResult GetClip(int index, SampleData* data, uint64_t* length) const;
+  [[nodiscard]] ClipResult GetSelectedClip(SampleData* data, uint64_t* length) const {
     return GetClip(m_selected, data, length);
   }
 

@@ -9,13 +9,16 @@ namespace {
 
 constexpr uint64_t kFrameBytes = WorkingFormat().blockAlign;
 
-std::unique_ptr<uint8_t[]> NewBlock(uint64_t length) {
-  return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[length == 0 ? 1 : length]);
+SampleData NewBlock(uint64_t length) {
+  return AllocateSamples(length == 0 ? 1 : length);
 }
 
-int32_t ToSoundPositionIn(const CSoundLayer& layer, uint64_t position) {
-  return ToSoundPosition(static_cast<int64_t>(layer.offset) + static_cast<int64_t>(position));
+int64_t ToSoundPositionIn(const CSoundLayer& layer, uint64_t position) {
+  return ToSoundPosition(layer.offset + static_cast<int64_t>(position));
 }
+
+// Layer byte positions as the signed positions nodes and offsets use.
+int64_t Signed(uint64_t position) { return static_cast<int64_t>(position); }
 
 }  // namespace
 
@@ -63,11 +66,18 @@ bool DocumentEditor::Record(HistoryKind kind, int32_t layerIndex) {
   return true;
 }
 
+bool DocumentEditor::Splice(HistoryKind kind, std::span<const SpliceRequest> splices) {
+  if (!m_history.AddSplices(sound(), kind, sound().activeLayerIndex, splices)) return false;
+  m_document.SetModifiedFlag(true);
+  HistoryChanged();
+  return true;
+}
+
 EditResult DocumentEditor::Copy(ClipBytes* clip) {
   LayerRange range;
   if (!SelectedRange(&range) || range.length() == 0) return EditResult::kNothingToDo;
   const CSoundLayer& layer = *sound().activeLayer();
-  std::unique_ptr<uint8_t[]> block = NewBlock(range.length());
+  SampleData block = NewBlock(range.length());
   if (block == nullptr) return EditResult::kOutOfMemory;
   std::memcpy(block.get(), layer.data() + range.start, range.length());
   clip->data = std::move(block);
@@ -86,17 +96,13 @@ EditResult DocumentEditor::Cut(ClipBytes* clip) {
     const EditResult copied = Copy(clip);
     if (copied != EditResult::kDone) return copied;
   }
-  if (!Record(HistoryKind::kCut, s.activeLayerIndex)) return EditResult::kOutOfMemory;
+  // The entry takes the cut bytes out of the layer and keeps them.
+  const SpliceRequest cut{range.start, n, nullptr, 0};
+  if (!Splice(HistoryKind::kCut, {&cut, 1})) return EditResult::kOutOfMemory;
   if (n == 0) return EditResult::kDone;
-  // The entry holds the whole old layer, so the bytes can move down in place:
-  // no second block of the layer's size, which matters for hour-long sounds.
   CSoundLayer& layer = *s.activeLayer();
-  const uint64_t length = layer.length();
-  std::unique_ptr<uint8_t[]> block = layer.TakeData();
-  std::memmove(block.get() + range.start, block.get() + range.end, length - range.end);
-  layer.SetData(std::move(block), length - n);
-  layer.RemoveNodes(static_cast<uint32_t>(range.start), static_cast<uint32_t>(range.end));
-  layer.ShiftNodes(static_cast<uint32_t>(range.start), -static_cast<int32_t>(n));
+  layer.RemoveNodes(Signed(range.start), Signed(range.end));
+  layer.ShiftNodes(Signed(range.start), -Signed(n));
   layer.RebuildSnapshot();
   Selection::Cursor(ToSoundPositionIn(layer, range.start)).ApplyTo(s);
   return EditResult::kDone;
@@ -111,18 +117,12 @@ EditResult DocumentEditor::Paste(const uint8_t* clip, uint64_t length) {
   s.Stop();
   CSoundLayer& layer = *s.activeLayer();
   const uint64_t n = range.length();
-  const uint64_t layerLength = layer.length();
-  std::unique_ptr<uint8_t[]> block = NewBlock(layerLength - n + c);
-  if (block == nullptr) return EditResult::kOutOfMemory;
-  if (!Record(HistoryKind::kPaste, s.activeLayerIndex)) return EditResult::kOutOfMemory;
-  std::memcpy(block.get(), layer.data(), range.start);
-  std::memcpy(block.get() + range.start, clip, c);
-  std::memcpy(block.get() + range.start + c, layer.data() + range.end, layerLength - range.end);
-  layer.RemoveNodes(static_cast<uint32_t>(range.start), static_cast<uint32_t>(range.end));
-  layer.ShiftNodes(static_cast<uint32_t>(range.start),
-                   static_cast<int32_t>(static_cast<int64_t>(c) - static_cast<int64_t>(n)));
+  // The entry keeps the replaced bytes; the clip takes their place.
+  const SpliceRequest paste{range.start, n, clip, c};
+  if (!Splice(HistoryKind::kPaste, {&paste, 1})) return EditResult::kOutOfMemory;
+  layer.RemoveNodes(Signed(range.start), Signed(range.end));
+  layer.ShiftNodes(Signed(range.start), Signed(c) - Signed(n));
   layer.RebuildSnapshot();
-  layer.SetData(std::move(block), layerLength - n + c);
   Selection{ToSoundPositionIn(layer, range.start), ToSoundPositionIn(layer, range.start + c)}.ApplyTo(s);
   return EditResult::kDone;
 }
@@ -132,18 +132,19 @@ EditResult DocumentEditor::Crop() {
   LayerRange range;
   if (!SelectedRange(&range)) return EditResult::kNothingToDo;
   s.Stop();
-  if (!Record(HistoryKind::kCrop, s.activeLayerIndex)) return EditResult::kOutOfMemory;
   const uint64_t n = range.length();
-  if (n == 0) return EditResult::kDone;
-  // In place, as Cut: the entry holds the old layer.
   CSoundLayer& layer = *s.activeLayer();
   const uint64_t length = layer.length();
-  std::unique_ptr<uint8_t[]> block = layer.TakeData();
-  std::memmove(block.get(), block.get() + range.start, n);
-  layer.SetData(std::move(block), n);
-  layer.RemoveNodes(0, static_cast<uint32_t>(range.start));
-  layer.RemoveNodes(static_cast<uint32_t>(range.end), static_cast<uint32_t>(length));
-  layer.ShiftNodes(0, -static_cast<int32_t>(range.start));
+  // The tail goes first, so that the head's position still holds; a crop of
+  // nothing changes nothing but is still a row of the history.
+  const SpliceRequest tailThenHead[2] = {{range.end, length - range.end, nullptr, 0}, {0, range.start, nullptr, 0}};
+  const SpliceRequest nothing{range.start, 0, nullptr, 0};
+  if (!Splice(HistoryKind::kCrop, n == 0 ? std::span<const SpliceRequest>(&nothing, 1) : tailThenHead))
+    return EditResult::kOutOfMemory;
+  if (n == 0) return EditResult::kDone;
+  layer.RemoveNodes(0, Signed(range.start));
+  layer.RemoveNodes(Signed(range.end), Signed(length));
+  layer.ShiftNodes(0, -Signed(range.start));
   layer.RebuildSnapshot();
   Selection::Cursor(0).ApplyTo(s);
   return EditResult::kDone;
@@ -169,8 +170,8 @@ EditResult DocumentEditor::Mix(ClipBytes clip) {
 EditResult DocumentEditor::MergeLayers() {
   CSound& s = sound();
   if (s.layers.empty()) return EditResult::kNothingToDo;
-  const uint32_t length = s.GetLength();
-  std::unique_ptr<uint8_t[]> mixed = s.MixDown();
+  const uint64_t length = s.GetLength();
+  SampleData mixed = s.MixDown();
   if (mixed == nullptr && length == 0) mixed = NewBlock(0);
   if (mixed == nullptr) return EditResult::kOutOfMemory;
   s.Stop();
@@ -225,7 +226,7 @@ EditResult DocumentEditor::InsertNode() {
   LayerRange range;
   if (!SelectedRange(&range)) return EditResult::kNothingToDo;
   s.Stop();
-  s.activeLayer()->AddNode(static_cast<uint32_t>(range.start));
+  s.activeLayer()->AddNode(Signed(range.start));
   // No history entry, but the document has changed and must be saved.
   ChangedWithoutHistory();
   return EditResult::kDone;
@@ -237,7 +238,7 @@ EditResult DocumentEditor::RemoveAllNodes() {
   CSoundLayer* layer = s.activeLayer();
   if (layer == nullptr) return EditResult::kNothingToDo;
   s.Stop();
-  layer->RemoveNodes(0, static_cast<uint32_t>(std::min<uint64_t>(layer->length(), UINT32_MAX)));
+  layer->RemoveNodes(0, Signed(layer->length()));
   ChangedWithoutHistory();
   return EditResult::kDone;
 }
@@ -289,11 +290,11 @@ void DocumentEditor::RemoveNode(int layerIndex, size_t node) {
   ChangedWithoutHistory();
 }
 
-int32_t DocumentEditor::MoveLayer(int layerIndex, int64_t offset) {
+int64_t DocumentEditor::MoveLayer(int layerIndex, int64_t offset) {
   CSoundLayer* layer = LayerAt(layerIndex);
   if (layer == nullptr) return 0;
-  const int32_t placed = ToSoundPosition(offset);
-  const int64_t moved = int64_t{placed} - layer->offset;
+  const int64_t placed = ToSoundPosition(offset);
+  const int64_t moved = placed - layer->offset;
   if (moved == 0) return placed;
   layer->offset = placed;
   Selection::Of(sound()).MovedBy(moved).ApplyTo(sound());

@@ -21,6 +21,7 @@
 #include "core/model/selection.h"
 #include "core/model/sound_document.h"
 #include "core/model/wave_generator.h"
+#include "core/model/sample_block.h"
 
 class ProgressReport;
 
@@ -41,7 +42,7 @@ enum class EditResult {
 
 // Clip bytes in the working format, owned by one block.
 struct ClipBytes {
-  std::unique_ptr<uint8_t[]> data;
+  SampleData data;
   uint64_t length = 0;
   bool empty() const { return length == 0; }
 };
@@ -124,9 +125,9 @@ class DocumentEditor {
   // the document modified when it moved.
   EnvelopeNode MoveNode(int layer, size_t node, int64_t position, double level);
   void RemoveNode(int layer, size_t node);
-  // Places layer `layer` at `offset` (held within 0 ... 2,147,483,647); the
+  // Places layer `layer` at `offset` (held within 0 ... kLargestSoundPosition); the
   // selection moves with it by what it really moved. Returns the new offset.
-  int32_t MoveLayer(int layer, int64_t offset);
+  int64_t MoveLayer(int layer, int64_t offset);
   void RenameLayer(int layer, const std::string& name);
   void SetLayerLook(int layer, const LayerLook& look);
   // Tag `tag` (0 ... kTagCount - 1) takes `text`; an empty text is the
@@ -139,6 +140,9 @@ class DocumentEditor {
 
  private:
   [[nodiscard]] bool Record(HistoryKind kind, int32_t layerIndex);
+  // A byte edit of the active layer through a history row that keeps what
+  // it removes.
+  [[nodiscard]] bool Splice(HistoryKind kind, std::span<const SpliceRequest> splices);
   // A change the history cannot take back: the saved row no longer matches.
   void ChangedWithoutHistory();
   void HistoryChanged();

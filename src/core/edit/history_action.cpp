@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -41,7 +42,7 @@ CHistoryAction::~CHistoryAction() = default;
 
 const SavedBytes* CHistoryAction::savedBytes() const {
   const auto* saved = std::get_if<LayerBytes>(&m_saved);
-  return saved != nullptr ? &saved->bytes : nullptr;
+  return saved != nullptr ? &saved->splices[0].bytes : nullptr;
 }
 
 const std::vector<EnvelopeNode>* CHistoryAction::savedNodes() const {
@@ -66,11 +67,16 @@ bool CHistoryAction::Record(CSound& sound) {
     case HistoryExchange::kLayerBytes: {
       CSoundLayer* layer = LayerAt(sound, m_layerIndex);
       if (layer == nullptr) return false;
+      // The whole layer, for an edit the caller makes afterwards: one
+      // splice over all of it, to be exchanged by the first undo.
       LayerBytes& saved = m_saved.emplace<LayerBytes>();
-      if (!saved.bytes.Store(layer->data(), layer->length(), m_spillThreshold)) {
+      Splice& whole = saved.splices[0];
+      if (!whole.bytes.Store(layer->data(), layer->length(), m_spillThreshold)) {
         m_saved = std::monostate{};
         return false;
       }
+      whole.lengthInLayer = layer->length();
+      saved.count = 1;
       saved.nodes = layer->nodes;
       m_length = layer->length();
       return true;
@@ -99,20 +105,90 @@ bool CHistoryAction::Record(CSound& sound) {
   return false;
 }
 
-bool CHistoryAction::ExchangeBytes(CSound& sound, LayerBytes& saved) {
+bool CHistoryAction::RecordSplices(CSound& sound, std::span<const SpliceRequest> requests) {
+  CSoundLayer* layer = LayerAt(sound, m_layerIndex);
+  if (layer == nullptr || requests.empty() || requests.size() > LayerBytes().splices.size()) return false;
+  LayerBytes& saved = m_saved.emplace<LayerBytes>();
+  for (const SpliceRequest& request : requests) {
+    Splice& splice = saved.splices[saved.count++];
+    splice.start = request.start;
+    splice.lengthInLayer = request.removedLength;
+    if (!splice.bytes.Store(request.inserted, request.insertedLength, m_spillThreshold)) {
+      m_saved = std::monostate{};
+      return false;
+    }
+  }
+  // The envelope as it was (the exchange swaps two equal lists); the edit
+  // changes the layer's own list afterwards.
+  saved.nodes = layer->nodes;
+  if (!ExchangeBytes(sound, saved, true)) {
+    m_saved = std::monostate{};
+    return false;
+  }
+  return true;
+}
+
+bool CHistoryAction::ApplySplice(CSoundLayer& layer, Splice& splice) {
+  const uint64_t length = layer.length();
+  const uint64_t start = splice.start, out = splice.lengthInLayer, in = splice.bytes.length();
+  if (start > length || out > length - start) return false;
+  const uint64_t newLength = length - out + in;
+
+  // The whole layer: the blocks change hands, nothing is copied. The entry
+  // then holds the only copy of those bytes, so keeping it in memory costs
+  // no more than the layer did; writing it out would cost a pass over it.
+  // (The allocator already puts a block in a file when memory is short.)
+  if (start == 0 && out == length) {
+    SampleData kept;
+    if (!splice.bytes.Take(&kept)) return false;
+    splice.bytes.Adopt(layer.TakeData(), length, UINT64_MAX);
+    layer.SetData(std::move(kept), in);
+    splice.lengthInLayer = in;
+    return true;
+  }
+
+  // Everything that can fail comes first, while the layer is untouched.
+  SampleData removed = AllocateSamples(out);
+  if (removed == nullptr) return false;
+  if (out != 0) std::memcpy(removed.get(), layer.data() + start, out);
+  SampleData kept;
+  if (!splice.bytes.Take(&kept)) return false;
+  SampleData block = layer.TakeData();
+  if (in > out && !ResizeSamples(block, length, newLength)) {
+    layer.SetData(std::move(block), length);
+    splice.bytes.Adopt(std::move(kept), in, m_spillThreshold);
+    return false;
+  }
+  uint8_t* bytes = block.get();
+  std::memmove(bytes + start + in, bytes + start + out, length - start - out);
+  if (in != 0) std::memcpy(bytes + start, kept.get(), in);
+  // A block that cannot shrink keeps its spare room past the layer's length.
+  if (in < out) (void)ResizeSamples(block, length, newLength);
+  layer.SetData(std::move(block), newLength);
+  splice.bytes.Adopt(std::move(removed), out, m_spillThreshold);
+  splice.lengthInLayer = in;
+  return true;
+}
+
+bool CHistoryAction::ExchangeBytes(CSound& sound, LayerBytes& saved, bool forward) {
   CSoundLayer* layer = LayerAt(sound, m_layerIndex);
   if (layer == nullptr) return false;
-  const uint64_t savedLength = saved.bytes.length();
-  std::unique_ptr<uint8_t[]> block;
-  if (!saved.bytes.Take(&block)) return false;
-  const uint64_t currentLength = layer->length();
-  saved.bytes.Adopt(layer->TakeData(), currentLength, m_spillThreshold);
-  layer->SetData(std::move(block), savedLength);
+  // Undo runs the splices backwards; a failure part way puts back the ones
+  // already exchanged, so the layer is either wholly exchanged or as it was.
+  const auto at = [&](size_t step) -> Splice& {
+    return saved.splices[forward ? step : saved.count - 1 - step];
+  };
+  for (size_t step = 0; step < saved.count; ++step) {
+    if (ApplySplice(*layer, at(step))) continue;
+    while (step-- > 0) (void)ApplySplice(*layer, at(step));
+    return false;
+  }
   // The envelope belongs to the bytes: nodes removed or shifted by the edit
   // come back with them.
   std::swap(layer->nodes, saved.nodes);
   layer->RebuildSnapshot();
-  m_length = currentLength;
+  m_length = 0;
+  for (size_t i = 0; i < saved.count; ++i) m_length += saved.splices[i].bytes.length();
   return true;
 }
 
@@ -139,7 +215,7 @@ bool CHistoryAction::Undo(CSound& sound) {
       return false;
     case HistoryExchange::kLayerBytes: {
       auto* saved = std::get_if<LayerBytes>(&m_saved);
-      return saved != nullptr && ExchangeBytes(sound, *saved);
+      return saved != nullptr && ExchangeBytes(sound, *saved, false);
     }
     case HistoryExchange::kNewLayer:
       return !sound.layers.empty() && TakeLayerOut(sound, sound.layers.size() - 1);
@@ -161,7 +237,7 @@ bool CHistoryAction::Redo(CSound& sound) {
       return false;
     case HistoryExchange::kLayerBytes: {
       auto* saved = std::get_if<LayerBytes>(&m_saved);
-      return saved != nullptr && ExchangeBytes(sound, *saved);
+      return saved != nullptr && ExchangeBytes(sound, *saved, true);
     }
     case HistoryExchange::kNewLayer:
       return sound.CanAddLayer() && PutLayerBack(sound, sound.layers.size());

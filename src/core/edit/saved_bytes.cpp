@@ -91,7 +91,7 @@ bool SavedBytes::Store(const uint8_t* data, uint64_t length, uint64_t spillThres
     return true;
   }
   Clear();
-  std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[length == 0 ? 1 : length]);
+  SampleData copy = AllocateSamples(length == 0 ? 1 : length);
   if (copy == nullptr) return false;
   if (length != 0) std::memcpy(copy.get(), data, length);
   m_data = std::move(copy);
@@ -99,7 +99,7 @@ bool SavedBytes::Store(const uint8_t* data, uint64_t length, uint64_t spillThres
   return true;
 }
 
-void SavedBytes::Adopt(std::unique_ptr<uint8_t[]> data, uint64_t length, uint64_t spillThreshold) {
+void SavedBytes::Adopt(SampleData data, uint64_t length, uint64_t spillThreshold) {
   if (length > spillThreshold && data != nullptr && WriteToFile(data.get(), length)) {
     m_data.reset();
     m_length = length;
@@ -110,11 +110,11 @@ void SavedBytes::Adopt(std::unique_ptr<uint8_t[]> data, uint64_t length, uint64_
   m_length = m_data == nullptr ? 0 : length;
 }
 
-bool SavedBytes::Take(std::unique_ptr<uint8_t[]>* data) {
+bool SavedBytes::Take(SampleData* data) {
   if (m_fd < 0) {
     if (m_data == nullptr) {
       // Nothing kept, or an empty copy: hand out an empty block.
-      std::unique_ptr<uint8_t[]> empty(new (std::nothrow) uint8_t[1]);
+      SampleData empty = AllocateSamples(1);
       if (empty == nullptr) return false;
       *data = std::move(empty);
     } else {
@@ -123,7 +123,7 @@ bool SavedBytes::Take(std::unique_ptr<uint8_t[]>* data) {
     m_length = 0;
     return true;
   }
-  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[m_length == 0 ? 1 : m_length]);
+  SampleData block = AllocateSamples(m_length == 0 ? 1 : m_length);
   if (block == nullptr || !ReadAll(m_fd, block.get(), m_length)) return false;
   *data = std::move(block);
   return true;

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "core/model/sample_block.h"
+
 class SavedBytes {
  public:
   static constexpr uint64_t kDefaultSpillThreshold = uint64_t{64} << 20;
@@ -27,13 +29,13 @@ class SavedBytes {
   // Takes over a block the caller owns. Above the threshold it is written to
   // the temporary file and freed; when that fails the block is kept in
   // memory, so this never loses the bytes.
-  void Adopt(std::unique_ptr<uint8_t[]> data, uint64_t length, uint64_t spillThreshold);
+  void Adopt(SampleData data, uint64_t length, uint64_t spillThreshold);
   // Hands the kept bytes out as a block: the block itself when they are in
   // memory (no copy, nothing kept afterwards), a new block read back from
   // the file otherwise (the file stays until the next Adopt or Clear).
   // False, with nothing changed, when the block cannot be allocated or the
   // file cannot be read.
-  [[nodiscard]] bool Take(std::unique_ptr<uint8_t[]>* data);
+  [[nodiscard]] bool Take(SampleData* data);
   // Drops whatever is kept, removing the file.
   void Clear();
 
@@ -47,7 +49,7 @@ class SavedBytes {
  private:
   bool WriteToFile(const uint8_t* data, uint64_t length);
 
-  std::unique_ptr<uint8_t[]> m_data;  // when kept in memory
+  SampleData m_data;  // when kept in memory
   uint64_t m_length = 0;
   int m_fd = -1;  // when kept in a file: made by mkstemp, unlinked at once, closed at Clear
   std::string m_path;

@@ -105,7 +105,7 @@ ConvertResult DecodeStage::Open(const FormatRecord& source) {
     m_unitsPerCall = kFramesPerCall;
     m_samplesPerUnit = 1;
   }
-  m_pending.reset(new (std::nothrow) uint8_t[m_unitBytes]);
+  m_pending = AllocateSamples(m_unitBytes);
   if (!m_pending) return ConvertResult::kOutOfMemory;
 
   if (codec.direct != AV_SAMPLE_FMT_NONE) {

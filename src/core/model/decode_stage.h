@@ -12,6 +12,7 @@
 #include "core/model/encode_stage.h"
 #include "core/model/ffmpeg_handles.h"
 #include "core/model/wave_format.h"
+#include "core/model/sample_block.h"
 
 // Receives every frame an FFmpeg decoder has ready and writes it to `sink`,
 // adding the frame count to `*frames`. Damaged packets are passed over.
@@ -69,7 +70,7 @@ class DecodeStage {
   FrameHandle m_frame;
   PacketHandle m_packet;
   // A unit split between two Feed calls waits here (m_unitBytes long).
-  std::unique_ptr<uint8_t[]> m_pending;
+  SampleData m_pending;
   uint32_t m_pendingSize = 0;
   uint64_t m_framesOut = 0;
 };

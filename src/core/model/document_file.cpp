@@ -3,6 +3,12 @@
 // is little-endian and unpadded. The samples are always in the working
 // format, so no format record is stored.
 //
+// A layer's offset is a signed 32-bit field. A document with a layer placed
+// at 2 GiB or later is written in the long form instead: "TVF2" in place of
+// the magic and a 64-bit offset field, the rest unchanged. Readers that know
+// only "TVF " refuse it as no document rather than misplace a layer; every
+// document that fits the first form is still written in it.
+//
 // Every length read from the file is checked against what is left of it
 // before anything is allocated or read; a file cut short anywhere is refused.
 #include <algorithm>
@@ -17,6 +23,7 @@
 namespace {
 
 constexpr char kMagic[4] = {'T', 'V', 'F', ' '};
+constexpr char kLongMagic[4] = {'T', 'V', 'F', '2'};
 constexpr size_t kDocumentFormatRecordSize = 200;
 
 bool WriteLE64(AtomicFileWriter& file, uint64_t value) {
@@ -37,18 +44,25 @@ bool ReadCountedText(SequentialReader& file, std::string* text) {
 
 }  // namespace
 
-bool CSoundLayer::WriteChunk(AtomicFileWriter& file) const {
-  uint8_t head[4 + 1 + 4 + 1 + 4 + 4 + 4];
+bool CSoundLayer::FitsShortDocument() const { return offset >= INT32_MIN && offset <= INT32_MAX; }
+
+bool CSoundLayer::WriteChunk(AtomicFileWriter& file, DocumentForm form) const {
+  const size_t offsetBytes = form == DocumentForm::kLong ? 8 : 4;
+  uint8_t head[4 + 1 + 8 + 1 + 4 + 4 + 4];
   uint8_t* p = head;
   std::memcpy(p, "LAYR", 4);
   p[4] = flag;
-  ::WriteLE32(p + 5, static_cast<uint32_t>(offset));
+  if (form == DocumentForm::kLong)
+    ::WriteLE64(p + 5, static_cast<uint64_t>(offset));
+  else
+    ::WriteLE32(p + 5, static_cast<uint32_t>(static_cast<int32_t>(offset)));
+  p += offsetBytes - 4;
   p[9] = envelopeOn;
   // The envelope colour comes before the wave colour.
   ::WriteLE32(p + 10, envelopeColor);
   ::WriteLE32(p + 14, waveColor);
   ::WriteLE32(p + 18, static_cast<uint32_t>(name.size()));
-  file.Write(head, sizeof head);
+  file.Write(head, sizeof head - (8 - offsetBytes));
   file.Write(name.data(), name.size());
   WriteLE64(file, m_length);
   if (m_length > 0) file.Write(m_data.get(), static_cast<size_t>(m_length));
@@ -65,24 +79,33 @@ bool CSoundLayer::WriteChunk(AtomicFileWriter& file) const {
   return file.ok();
 }
 
-ReadResult CSoundLayer::ReadChunk(SequentialReader& file, uint32_t* repairedNodes) {
+ReadResult CSoundLayer::ReadChunk(SequentialReader& file, uint32_t* repairedNodes, DocumentForm form) {
   nodes.clear();
   m_data.reset();
   m_length = 0;
 
-  uint8_t head[4 + 1 + 4 + 1 + 4 + 4];
-  if (!file.Read(head, sizeof head) || std::memcmp(head, "LAYR", 4) != 0) return ReadResult::kBadDocument;
+  const size_t offsetBytes = form == DocumentForm::kLong ? 8 : 4;
+  uint8_t head[4 + 1 + 8 + 1 + 4 + 4];
+  if (!file.Read(head, sizeof head - (8 - offsetBytes)) || std::memcmp(head, "LAYR", 4) != 0)
+    return ReadResult::kBadDocument;
   flag = head[4];
-  offset = static_cast<int32_t>(ReadLE32(head + 5));
-  envelopeOn = head[9];
-  envelopeColor = ReadLE32(head + 10);
-  waveColor = ReadLE32(head + 14);
+  if (form == DocumentForm::kLong) {
+    offset = static_cast<int64_t>(ReadLE64(head + 5));
+    // Nothing the editor writes lies outside the positions a sound has.
+    if (offset < 0 || offset > kLargestSoundPosition) return ReadResult::kBadDocument;
+  } else {
+    offset = static_cast<int32_t>(ReadLE32(head + 5));
+  }
+  const uint8_t* p = head + (offsetBytes - 4);
+  envelopeOn = p[9];
+  envelopeColor = ReadLE32(p + 10);
+  waveColor = ReadLE32(p + 14);
   // An empty name stays empty: the default name is only given at construction.
   if (!ReadCountedText(file, &name)) return ReadResult::kBadDocument;
 
   uint64_t length;
   if (!file.ReadLE64(&length) || length > file.remaining()) return ReadResult::kBadDocument;
-  std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[length]);
+  SampleData data = AllocateSamples(length);
   if (!data) return ReadResult::kOutOfMemory;
   if (!file.Read(data.get(), length)) return ReadResult::kBadDocument;
   m_data = std::move(data);
@@ -124,10 +147,13 @@ WriteResult CSound::WriteDocumentFile(const std::string& documentPath) {
   // only when every byte is on disk.
   AtomicFileWriter file;
   if (!file.Open(documentPath)) return WriteResult::kFailed;
-  file.Write(kMagic, 4);
+  const bool fitsShort =
+      std::all_of(layers.begin(), layers.end(), [](const auto& layer) { return layer->FitsShortDocument(); });
+  const DocumentForm form = fitsShort ? DocumentForm::kShort : DocumentForm::kLong;
+  file.Write(form == DocumentForm::kLong ? kLongMagic : kMagic, 4);
   file.WriteLE32(static_cast<uint32_t>(layers.size()));
   for (const auto& layer : layers) {
-    if (!layer->WriteChunk(file)) return WriteResult::kFailed;
+    if (!layer->WriteChunk(file, form)) return WriteResult::kFailed;
   }
   for (const std::string& tag : tags) {
     file.WriteLE32(static_cast<uint32_t>(tag.size()));
@@ -144,7 +170,12 @@ ReadResult CSound::ReadDocumentFile(const std::string& documentPath, uint32_t* r
   if (!reader.Open(documentPath)) return ReadResult::kNotWave;
   SequentialReader file(reader);
   uint8_t magic[4];
-  if (!file.Read(magic, 4) || std::memcmp(magic, kMagic, 4) != 0) return ReadResult::kBadDocument;
+  if (!file.Read(magic, 4)) return ReadResult::kBadDocument;
+  DocumentForm form = DocumentForm::kShort;
+  if (std::memcmp(magic, kLongMagic, 4) == 0)
+    form = DocumentForm::kLong;
+  else if (std::memcmp(magic, kMagic, 4) != 0)
+    return ReadResult::kBadDocument;
 
   ReadResult failure = ReadResult::kOk;
   uint32_t count;
@@ -164,7 +195,7 @@ ReadResult CSound::ReadDocumentFile(const std::string& documentPath, uint32_t* r
   if (failure == ReadResult::kOk && count > kMaximumDocumentLayers) return ReadResult::kTooManyLayers;
   for (uint32_t i = 0; i < count && failure == ReadResult::kOk; ++i) {
     auto layer = std::make_unique<CSoundLayer>(1, std::string(), nullptr, 0, settings());
-    const ReadResult result = layer->ReadChunk(file, &repaired);
+    const ReadResult result = layer->ReadChunk(file, &repaired, form);
     if (result != ReadResult::kOk)
       failure = result;
     else
@@ -187,6 +218,6 @@ ReadResult CSound::ReadDocumentFile(const std::string& documentPath, uint32_t* r
   fileFormat.resize(kDocumentFormatRecordSize, 0);
   std::memcpy(riffId, "RIFF", 5);
   std::memcpy(waveId, "WAVE", 5);
-  riffSize = GetLength();
+  riffSize = static_cast<uint32_t>(std::min<uint64_t>(GetLength(), UINT32_MAX));
   return ReadResult::kOk;
 }

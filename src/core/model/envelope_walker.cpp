@@ -12,15 +12,14 @@ double Interpolate(const EnvelopeNode& a, const EnvelopeNode& b, int64_t p) {
 
 }  // namespace
 
-double EvaluateEnvelope(std::span<const EnvelopeNode> nodes, uint32_t p) {
+double EvaluateEnvelope(std::span<const EnvelopeNode> nodes, int64_t p) {
   const size_t count = nodes.size();
   if (count == 0) return 1.0;
   if (count == 1) return NodeGain(nodes[0]);
-  const int64_t position = p;
-  if (position <= nodes[0].position) return NodeGain(nodes[0]);
-  if (position >= nodes[count - 1].position) return NodeGain(nodes[count - 1]);
+  if (p <= nodes[0].position) return NodeGain(nodes[0]);
+  if (p >= nodes[count - 1].position) return NodeGain(nodes[count - 1]);
   for (size_t i = 0; i + 1 < count; ++i) {
-    if (nodes[i + 1].position >= position) return Interpolate(nodes[i], nodes[i + 1], position);
+    if (nodes[i + 1].position >= p) return Interpolate(nodes[i], nodes[i + 1], p);
   }
   return NodeGain(nodes[count - 1]);  // not reached for a sorted list
 }

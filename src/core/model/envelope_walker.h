@@ -71,4 +71,4 @@ class EnvelopeWalker {
 // node hold the ends; in between, the first node pair whose right position is
 // at or past p is interpolated linearly. Used for unsorted node copies and
 // as the definition the walker must match.
-double EvaluateEnvelope(std::span<const EnvelopeNode> nodes, uint32_t p);
+double EvaluateEnvelope(std::span<const EnvelopeNode> nodes, int64_t p);

@@ -23,6 +23,7 @@ enum class ReadResult : int {
 enum class WriteResult : int {
   kOk = 0,
   kFailed = 1,    // the file could not be created or written; an old file stays as it was
-  kTooLarge = 2,  // the RIFF chunk's 32-bit sizes cannot hold this much data (about 4 GiB);
+  kTooLarge = 2,  // more data than a file's sizes can describe (past 4 GiB a wave file is
+                  // RF64, whose 64-bit sizes leave only lengths near 2^64 out);
                   // nothing was written, the old file stays as it was
 };

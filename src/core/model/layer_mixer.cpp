@@ -7,17 +7,15 @@ LayerMixer::LayerMixer(CSoundLayer& layer)
       shift_(layer.offset / 2),  // truncated toward zero
       nodes_(layer.snapshot()),
       walker_(nodes_, layer.EnvelopeActive()) {
-  // GetGain takes 32-bit positions: a layer reaching past them, or an
-  // unsorted copy, is evaluated exactly as GetGain does, value by value.
-  const bool beyond32Bits = values_ > 0 && static_cast<uint64_t>(values_ - 1) * 2 > UINT32_MAX;
-  exact_ = layer.EnvelopeActive() && (!walker_.sorted() || beyond32Bits);
+  // An unsorted copy is evaluated exactly as GetGain does, value by value.
+  exact_ = layer.EnvelopeActive() && !walker_.sorted();
 }
 
 EnvelopeWalker::Segment LayerMixer::SegmentAt(uint64_t p) {
   if (!exact_) return walker_.SegmentAt(p);
   EnvelopeWalker::Segment one;
   one.end = p + 1;
-  one.gain = EvaluateEnvelope(nodes_, static_cast<uint32_t>(p));
+  one.gain = EvaluateEnvelope(nodes_, static_cast<int64_t>(p));
   return one;
 }
 

@@ -66,7 +66,7 @@ struct MediaDecodeJob {
 
   ReadResult result = ReadResult::kOk;
   MediaDecodeEnd end = MediaDecodeEnd::kComplete;
-  std::unique_ptr<uint8_t[]> data;
+  SampleData data;
   uint64_t length = 0;
 
   void Run(const std::string& path, uint64_t mostBytes) {

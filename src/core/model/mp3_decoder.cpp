@@ -186,7 +186,7 @@ ConvertResult DecodeMp3Stream(const std::vector<ByteSpan>& pieces, EncodeStage& 
   return frames == 0 ? ConvertResult::kFailed : ConvertResult::kOk;
 }
 
-ConvertResult DecodeMp3(const uint8_t* bytes, size_t size, std::unique_ptr<uint8_t[]>* pcm, uint64_t* length) {
+ConvertResult DecodeMp3(const uint8_t* bytes, size_t size, SampleData* pcm, uint64_t* length) {
   EncodeStage sink;
   const ConvertResult opened = sink.Open(MakeFormatRecord(WorkingFormat()));
   if (opened != ConvertResult::kOk) return opened;

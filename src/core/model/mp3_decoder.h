@@ -14,12 +14,13 @@
 
 #include "core/model/encode_stage.h"
 #include "core/model/wave_format.h"
+#include "core/model/sample_block.h"
 
 // Decodes the MP3 file in `bytes` to the working format. Returns
 // ConvertResult::kOk with the samples in *pcm and their byte count in
 // *length, kFailed when no MP3 audio can be found in the bytes, or
 // kOutOfMemory.
-[[nodiscard]] ConvertResult DecodeMp3(const uint8_t* bytes, size_t size, std::unique_ptr<uint8_t[]>* pcm,
+[[nodiscard]] ConvertResult DecodeMp3(const uint8_t* bytes, size_t size, SampleData* pcm,
                                       uint64_t* length);
 
 // The record that describes the MP3 stream in `bytes`: tag 85 with the

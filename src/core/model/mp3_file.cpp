@@ -18,7 +18,7 @@ ReadResult CSound::ReadMp3File() {
   riffSize = static_cast<uint32_t>(std::min<uint64_t>(file.size(), UINT32_MAX));
   formatSize = 30;
   const uint64_t length = file.size();
-  std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[length]);
+  SampleData data = AllocateSamples(length);
   if (!data) return ReadResult::kOutOfMemory;
   if (!file.Read(0, data.get(), length)) return ReadResult::kCannotOpen;
   FormatRecord record;

@@ -1,7 +1,7 @@
 // A growing byte block for codec output whose final size is known only at
-// the end. It is allocated with new (std::nothrow) so that a conversion too
-// large for memory ends in a result code, never an exception, and it hands
-// out a plain std::unique_ptr<uint8_t[]> as layers hold their samples.
+// the end. It comes from the sample block allocator, so that a conversion
+// too large for memory ends in a result code, never an exception, and it
+// hands out a SampleData as layers hold their samples.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +9,12 @@
 #include <memory>
 #include <new>
 
+#include "core/model/sample_block.h"
+
 class OutputBlock {
  public:
   // Takes over `bytes` bytes in `data` as the block's contents.
-  void Adopt(std::unique_ptr<uint8_t[]> data, uint64_t bytes) {
+  void Adopt(SampleData data, uint64_t bytes) {
     m_data = std::move(data);
     m_size = bytes;
     m_capacity = bytes;
@@ -44,7 +46,7 @@ class OutputBlock {
 
   // Hands the bytes out. A block much larger than its contents is copied to
   // an exact one first (when that copy cannot be made, the large one goes).
-  std::unique_ptr<uint8_t[]> Take(uint64_t* length) {
+  SampleData Take(uint64_t* length) {
     if (m_capacity - m_size > m_size / 8 + 65536) Reallocate(m_size);
     *length = m_size;
     m_size = 0;
@@ -54,15 +56,14 @@ class OutputBlock {
 
  private:
   bool Reallocate(uint64_t capacity) {
-    std::unique_ptr<uint8_t[]> bigger(new (std::nothrow) uint8_t[capacity == 0 ? 1 : capacity]);
-    if (!bigger) return false;
-    if (m_size != 0) std::memcpy(bigger.get(), m_data.get(), m_size);
-    m_data = std::move(bigger);
+    // A mapped block grows in place or moves its pages; only heap blocks
+    // are copied.
+    if (!ResizeSamples(m_data, m_capacity, capacity)) return false;
     m_capacity = capacity;
     return true;
   }
 
-  std::unique_ptr<uint8_t[]> m_data;
+  SampleData m_data;
   uint64_t m_size = 0;
   uint64_t m_capacity = 0;
 };

@@ -50,7 +50,7 @@ ReadResult CSound::ReadRawFile(RawPCMQuestions& questions) {
   // A partial frame at the end is no sample: it is left out.
   const uint64_t blockAlign = std::max<uint16_t>(ParseWaveFormat(fileFormat).blockAlign, 1);
   const uint64_t length = file.size() - file.size() % blockAlign;
-  std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[length]);
+  SampleData data = AllocateSamples(length);
   if (!data) return ReadResult::kOutOfMemory;
   if (!file.Read(0, data.get(), length)) return ReadResult::kCannotOpen;
   AppendLayer(std::string(), std::move(data), length);

@@ -17,8 +17,8 @@ uint64_t UpToFrame(uint64_t position, uint64_t length) {
 
 }  // namespace
 
-int32_t ToSoundPosition(int64_t position) {
-  return static_cast<int32_t>(std::clamp<int64_t>(position, 0, kLargestSoundPosition));
+int64_t ToSoundPosition(int64_t position) {
+  return std::clamp<int64_t>(position, 0, kLargestSoundPosition);
 }
 
 int64_t ClampToLayer(int64_t position, const CSoundLayer& layer, int64_t shortOfEnd) {
@@ -52,13 +52,13 @@ Selection Selection::ClampedTo(const CSoundLayer& layer) const {
 }
 
 Selection Selection::MovedBy(int64_t delta) const {
-  return {ToSoundPosition(int64_t{start} + delta), ToSoundPosition(int64_t{end} + delta)};
+  return {ToSoundPosition(start + delta), ToSoundPosition(end + delta)};
 }
 
 LayerRange Selection::InLayer(const CSoundLayer& layer) const {
   const int64_t length = static_cast<int64_t>(layer.length());
-  const int64_t first = std::clamp<int64_t>(int64_t{start} - layer.offset, 0, length);
-  const int64_t last = std::clamp<int64_t>(int64_t{end} - layer.offset, first, length);
+  const int64_t first = std::clamp<int64_t>(start - layer.offset, 0, length);
+  const int64_t last = std::clamp<int64_t>(end - layer.offset, first, length);
   LayerRange range;
   range.start = UpToFrame(static_cast<uint64_t>(first), layer.length());
   range.end = std::max(range.start, UpToFrame(static_cast<uint64_t>(last), layer.length()));

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "core/model/sound_layer.h"
+
 class CSound;
 class CSoundLayer;
 
@@ -20,13 +22,13 @@ struct LayerRange {
 };
 
 struct Selection {
-  int32_t start = 0;
-  int32_t end = 0;
+  int64_t start = 0;
+  int64_t end = 0;
 
   static Selection Of(const CSound& sound);
   static Selection Cursor(int64_t position) { return Range(position, position); }
   // The range between `a` and `b` in either order, each end brought into
-  // the positions a sound has (0 ... 2,147,483,647).
+  // the positions a sound has (0 ... kLargestSoundPosition).
   static Selection Range(int64_t a, int64_t b);
   void ApplyTo(CSound& sound) const;
 
@@ -39,7 +41,7 @@ struct Selection {
   // Each end held between the layer's offset and its last byte (the offset
   // itself for a layer without bytes).
   Selection ClampedTo(const CSoundLayer& layer) const;
-  // Moved by `delta` bytes with each end kept in 0 ... 2,147,483,647.
+  // Moved by `delta` bytes with each end kept in 0 ... kLargestSoundPosition.
   Selection MovedBy(int64_t delta) const;
   // The part of the selection inside `layer`, relative to it, with both
   // ends rounded up to the next frame boundary (never past the layer's end).
@@ -47,10 +49,8 @@ struct Selection {
   LayerRange InLayer(const CSoundLayer& layer) const;
 };
 
-// The largest sound position.
-constexpr int64_t kLargestSoundPosition = 2147483647;
 // `position` brought into 0 ... kLargestSoundPosition.
-int32_t ToSoundPosition(int64_t position);
+int64_t ToSoundPosition(int64_t position);
 // A pointer position as a byte position inside `layer`: at least its offset,
 // and at most `shortOfEnd` bytes before its end once it reaches the end (a
 // layer shorter than that keeps its offset).

@@ -15,10 +15,10 @@ CSound::~CSound() {
   layers.clear();
 }
 
-uint32_t CSound::GetLength() const {
+uint64_t CSound::GetLength() const {
   int64_t largest = 0;
   for (const auto& layer : layers) largest = std::max(largest, layer->end());
-  return static_cast<uint32_t>(std::min<int64_t>(largest, UINT32_MAX));
+  return static_cast<uint64_t>(largest);
 }
 
 bool CSound::SelectLayerFromSelection() {
@@ -40,7 +40,7 @@ bool CSound::IsSelectionInActiveLayer() const {
   return start >= layer.offset && start < layer.end() && end < layer.end();
 }
 
-CSoundLayer& CSound::AppendLayer(std::string name, std::unique_ptr<uint8_t[]> data,
+CSoundLayer& CSound::AppendLayer(std::string name, SampleData data,
                                  uint64_t length) {
   layers.push_back(std::make_unique<CSoundLayer>(static_cast<int>(layers.size()), std::move(name),
                                                  std::move(data), length, *m_settings));
@@ -55,7 +55,7 @@ bool CSound::AddGeneratedLayer(const GeneratorParameters& parameters, ProgressRe
   // whatever the allocator handed out to be played and saved.
   if (parameters.length < 0 || !IsGeneratorFunction(parameters.functionType) || !CanAddLayer()) return false;
   const uint64_t bytes = static_cast<uint64_t>(parameters.length) * kWorkingBlockAlign;
-  std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[bytes]);
+  SampleData data = AllocateSamples(bytes);
   if (!data) return false;
   SilentProgress silent;
   if (!Generate(reinterpret_cast<int16_t*>(data.get()), parameters,
@@ -79,9 +79,9 @@ bool CSound::CreateGenerated(const GeneratorParameters& parameters, ProgressRepo
   return AddGeneratedLayer(parameters, progress, cancelled);
 }
 
-std::unique_ptr<uint8_t[]> CSound::MixDown() {
-  const uint32_t length = GetLength();
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[length]);
+SampleData CSound::MixDown() {
+  const uint64_t length = GetLength();
+  SampleData buffer = AllocateSamples(length);
   std::unique_ptr<LayerMixer[]> mixers(new (std::nothrow) LayerMixer[layers.size()]);
   if (!buffer || !mixers) return nullptr;
   size_t mixerCount = 0;

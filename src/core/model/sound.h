@@ -18,6 +18,7 @@
 #include "core/model/sound_layer.h"
 #include "core/model/wave_format.h"
 #include "core/model/wave_generator.h"
+#include "core/model/sample_block.h"
 
 constexpr int kTagCount = 9;
 // The tags in their fixed order, with their RIFF INFO ids.
@@ -52,9 +53,8 @@ class CSound {
   CSound(const CSound&) = delete;
   CSound& operator=(const CSound&) = delete;
 
-  // The largest layer end (offset + length), 0 without layers, at most
-  // 4,294,967,295.
-  uint32_t GetLength() const;
+  // The largest layer end (offset + length), 0 without layers.
+  uint64_t GetLength() const;
   // Makes the first layer that holds the whole selection active (its end must
   // lie strictly after the selection end). Without one, layer 0 becomes
   // active and the result is false.
@@ -79,7 +79,7 @@ class CSound {
   // all layers saturated once at the 16-bit limits, exactly as playback
   // sounds. Null when the block cannot be allocated. Rebuilds every layer's
   // node snapshot.
-  std::unique_ptr<uint8_t[]> MixDown();
+  SampleData MixDown();
 
   // Reads the wave file named by `path`: one layer per data chunk and the
   // tags of its LIST/INFO chunk and of the trailer behind the RIFF chunk.
@@ -140,7 +140,7 @@ class CSound {
   // Appends a layer built from `data`; its index is the current layer count.
   // Callers make sure that CanAddLayer() holds: the readers and the layer
   // commands all do.
-  CSoundLayer& AppendLayer(std::string name, std::unique_ptr<uint8_t[]> data, uint64_t length);
+  CSoundLayer& AppendLayer(std::string name, SampleData data, uint64_t length);
 
   bool IsPlaying() const { return playback != nullptr && playback->IsPlaying(); }
   void Stop() {
@@ -165,8 +165,8 @@ class CSound {
   MediaStreamInfo media;  // empty unless ReadMediaFile read the sound
   std::vector<std::unique_ptr<CSoundLayer>> layers;  // display order; at most kMaximumLayers
   int32_t activeLayerIndex = 0;
-  int32_t selectionStart = 0;
-  int32_t selectionEnd = 0;
+  int64_t selectionStart = 0;  // byte positions in the sound
+  int64_t selectionEnd = 0;
   // Set by the playback engine while it drives this sound.
   SoundPlaybackControl* playback = nullptr;
 

@@ -170,7 +170,7 @@ OpenResult SoundDocument::Open(const std::string& path, RawPCMQuestions& rawQues
   }
   if (!convert) return result;
   const ConvertStatus converted = ConvertLayersToWorkingFormat(
-      m_sound, [&progress](FormatRecord& source, FormatRecord& target, std::unique_ptr<uint8_t[]>* data,
+      m_sound, [&progress](FormatRecord& source, FormatRecord& target, SampleData* data,
                            uint64_t* length) { return ConvertWithProgress(source, target, data, length, progress); });
   if (converted == ConvertStatus::kCancelled)
     result.status = OpenStatus::kCancelled;
@@ -235,7 +235,7 @@ std::string SoundDocument::ProposedSaveName(const std::string& path, const std::
 }
 
 ConvertStatus SoundDocument::ConvertWithProgress(FormatRecord& source, FormatRecord& target,
-                                                 std::unique_ptr<uint8_t[]>* data, uint64_t* length,
+                                                 SampleData* data, uint64_t* length,
                                                  ProgressReport& progress) {
   if (*length == 0) return ConvertStatus::kConverted;
   CWaveConverter converter;
@@ -307,7 +307,7 @@ SaveResult SoundDocument::SaveWave(const std::string& path, const SaveChoices& c
   }
   if (ParseWaveFormat(chosen).formatTag == kFormatPCM) WriteLE16(chosen.data() + 16, 0);
   uint64_t length = m_sound.GetLength();
-  std::unique_ptr<uint8_t[]> buffer = m_sound.MixDown();
+  SampleData buffer = m_sound.MixDown();
   if (!buffer) {
     result.status = SaveStatus::kOutOfMemory;
     return result;
@@ -353,7 +353,7 @@ SaveResult SoundDocument::SaveMedia(const std::string& path, MediaSaveFormat for
   // The extension decides the format, whatever the chooser left there.
   options.format = format;
   const uint64_t length = m_sound.GetLength();
-  const std::unique_ptr<uint8_t[]> buffer = m_sound.MixDown();
+  const SampleData buffer = m_sound.MixDown();
   if (!buffer) {
     result.status = SaveStatus::kOutOfMemory;
     return result;

@@ -22,6 +22,7 @@
 #include "core/model/wave_format.h"
 #include "core/model/wave_generator.h"
 #include "core/model/working_format_conversion.h"
+#include "core/model/sample_block.h"
 
 class RawPCMQuestions;
 
@@ -70,7 +71,7 @@ enum class SaveStatus {
   kNotSavable,     // the name ends in none of the extensions IsSavableExtension knows
   kOutOfMemory,    // no room for the mix-down
   kConvertFailed,  // the codec could not encode the sound
-  kTooLarge,       // 4 GiB or more of data: a wave file cannot say so
+  kTooLarge,       // more data than even a 64-bit (RF64) wave file can describe
   kWriteFailed,    // the file could not be written; systemError says why
   kEncoderMissing, // the installed FFmpeg has no encoder or muxer for the format
 };
@@ -186,7 +187,7 @@ class SoundDocument {
   // worker while `progress` is polled: kConverted (also with nothing to do),
   // kFailed, or kCancelled when the user stopped it before it was done.
   [[nodiscard]] static ConvertStatus ConvertWithProgress(FormatRecord& source, FormatRecord& target,
-                                                         std::unique_ptr<uint8_t[]>* data, uint64_t* length,
+                                                         SampleData* data, uint64_t* length,
                                                          ProgressReport& progress);
 
   // What a wave file of this sound cannot keep: more than one layer, or an

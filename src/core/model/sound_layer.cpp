@@ -22,7 +22,7 @@ const SettingsRecord& DefaultSettings() {
   return defaults;
 }
 
-CSoundLayer::CSoundLayer(int index, std::string layerName, std::unique_ptr<uint8_t[]> data,
+CSoundLayer::CSoundLayer(int index, std::string layerName, SampleData data,
                          uint64_t length, const SettingsRecord& settings)
     : name(std::move(layerName)), m_data(std::move(data)), m_length(length), m_generation(NextGeneration()) {
   if (name.empty()) name = "Layer " + std::to_string(index + 1);
@@ -31,13 +31,13 @@ CSoundLayer::CSoundLayer(int index, std::string layerName, std::unique_ptr<uint8
 
 CSoundLayer::~CSoundLayer() = default;
 
-void CSoundLayer::SetData(std::unique_ptr<uint8_t[]> data, uint64_t length) {
+void CSoundLayer::SetData(SampleData data, uint64_t length) {
   m_data = std::move(data);
   m_length = length;
   MarkDataChanged();
 }
 
-std::unique_ptr<uint8_t[]> CSoundLayer::TakeData() {
+SampleData CSoundLayer::TakeData() {
   m_length = 0;
   MarkDataChanged();
   return std::move(m_data);
@@ -55,19 +55,19 @@ void CSoundLayer::RebuildSnapshot() {
   m_hasSnapshot = true;
 }
 
-double CSoundLayer::GetGain(uint32_t p) {
+double CSoundLayer::GetGain(int64_t p) {
   if (!EnvelopeActive()) return 1.0;
   // The snapshot may lag behind the list (a node list read from a file after
   // the snapshot was taken); only the nodes it holds are evaluated.
   return EvaluateEnvelope(snapshot(), p);
 }
 
-void CSoundLayer::AddNode(uint32_t p) {
+void CSoundLayer::AddNode(int64_t p) {
   if (!m_hasSnapshot && !nodes.empty()) RebuildSnapshot();
   // The new node takes the envelope's current level, so its shape does not
   // change at p.
   const double level = 2 * GetGain(p) - 1;
-  nodes.push_back(EnvelopeNode{level, static_cast<int64_t>(p)});
+  nodes.push_back(EnvelopeNode{level, p});
   SortNodes();
   RebuildSnapshot();
 }
@@ -77,16 +77,14 @@ void CSoundLayer::RemoveNode(size_t index) {
   RebuildSnapshot();
 }
 
-void CSoundLayer::RemoveNodes(uint32_t a, uint32_t b) {
-  const int64_t low = a, high = b;
-  std::erase_if(nodes, [&](const EnvelopeNode& n) { return low <= n.position && n.position <= high; });
+void CSoundLayer::RemoveNodes(int64_t a, int64_t b) {
+  std::erase_if(nodes, [&](const EnvelopeNode& n) { return a <= n.position && n.position <= b; });
   RebuildSnapshot();
 }
 
-void CSoundLayer::ShiftNodes(uint32_t a, int32_t delta) {
-  const int64_t from = a;
+void CSoundLayer::ShiftNodes(int64_t a, int64_t delta) {
   for (EnvelopeNode& n : nodes) {
-    if (n.position >= from) n.position += delta;
+    if (n.position >= a) n.position += delta;
   }
 }
 

@@ -39,9 +39,9 @@ std::unique_ptr<SoundSnapshot> SoundSnapshot::Prepare(const std::vector<uint64_t
   if (!snapshot) return nullptr;
   try {
     for (const uint64_t length : layerLengths) {
-      std::unique_ptr<uint8_t[]> data;
+      SampleData data;
       if (length > 0) {
-        data.reset(new (std::nothrow) uint8_t[length]);
+        data = AllocateSamples(length);
         if (!data) return nullptr;
         // Every page is touched here, not on the editing thread.
         std::memset(data.get(), 0, length);
@@ -66,9 +66,9 @@ bool SoundSnapshot::Fill(const CSound& sound) {
       const CSoundLayer& source = *sound.layers[i];
       const uint64_t length = source.length();
       if (i == copy.layers.size() || copy.layers[i]->length() != length) {
-        std::unique_ptr<uint8_t[]> data;
+        SampleData data;
         if (length > 0) {
-          data.reset(new (std::nothrow) uint8_t[length]);
+          data = AllocateSamples(length);
           if (!data) return false;
         }
         auto layer = std::make_unique<CSoundLayer>(0, std::string(), std::move(data), length, NoAutomaticEnvelope());

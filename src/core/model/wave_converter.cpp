@@ -62,7 +62,7 @@ void CWaveConverter::StopWorker() {
   m_worker.join();
 }
 
-void CWaveConverter::Start(FormatRecord* source, FormatRecord* target, std::unique_ptr<uint8_t[]> data,
+void CWaveConverter::Start(FormatRecord* source, FormatRecord* target, SampleData data,
                            uint64_t length, uint64_t largestBlock) {
   StopWorker();
   m_source = source;
@@ -85,7 +85,7 @@ void CWaveConverter::Start(FormatRecord* source, FormatRecord* target, std::uniq
       m_blocks.reserve(m_blockCount);
       for (uint64_t offset = 0; offset < length; offset += blockSize) {
         const uint64_t size = std::min(blockSize, length - offset);
-        Block block{std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]), size};
+        Block block{AllocateSamples(size), size};
         if (!block.data) throw std::bad_alloc();
         std::memcpy(block.data.get(), data.get() + offset, size);
         m_blocks.push_back(std::move(block));
@@ -113,7 +113,7 @@ void CWaveConverter::Work() {
   m_busy.store(false, std::memory_order_release);
 }
 
-void CWaveConverter::Collect(std::unique_ptr<uint8_t[]>* data, uint64_t* length) {
+void CWaveConverter::Collect(SampleData* data, uint64_t* length) {
   data->reset();
   *length = 0;
   if (m_busy.load(std::memory_order_acquire)) {
@@ -130,7 +130,7 @@ void CWaveConverter::Collect(std::unique_ptr<uint8_t[]>* data, uint64_t* length)
   m_blocks.shrink_to_fit();
 }
 
-ConvertResult CWaveConverter::Convert(FormatRecord& source, FormatRecord& target, std::unique_ptr<uint8_t[]>* data,
+ConvertResult CWaveConverter::Convert(FormatRecord& source, FormatRecord& target, SampleData* data,
                                       uint64_t* length) {
   if (AreEqualFormats(source, target)) return ConvertResult::kOk;
   std::vector<Block> blocks;
@@ -157,10 +157,10 @@ namespace {
 // a 24-bit sample keeps its two most significant bytes, a 32-bit sample is
 // divided by 65,536 with the quotient truncated toward zero (so -1 becomes
 // -1 from 24 bits but 0 from 32 bits). A trailing partial sample is dropped.
-ConvertResult NarrowPcm(std::unique_ptr<uint8_t[]>* data, uint64_t* length, uint16_t bits) {
+ConvertResult NarrowPcm(SampleData* data, uint64_t* length, uint16_t bits) {
   const uint64_t bytesPerSample = bits / 8u;
   const uint64_t count = *length / bytesPerSample;
-  std::unique_ptr<uint8_t[]> narrow(new (std::nothrow) uint8_t[count * 2 + 1]);
+  SampleData narrow = AllocateSamples(count * 2 + 1);
   if (!narrow) return ConvertResult::kOutOfMemory;
   const uint8_t* in = data->get();
   uint8_t* out = narrow.get();

@@ -15,6 +15,7 @@
 #include "core/model/codec_format.h"
 #include "core/model/output_block.h"
 #include "core/model/wave_format.h"
+#include "core/model/sample_block.h"
 
 class CWaveConverter {
  public:
@@ -33,7 +34,7 @@ class CWaveConverter {
   // stay alive and untouched until Collect: the worker may complete them
   // as Convert does. When the blocks cannot be allocated, no worker starts
   // and the converter reports failure (HasFailed).
-  void Start(FormatRecord* source, FormatRecord* target, std::unique_ptr<uint8_t[]> data,
+  void Start(FormatRecord* source, FormatRecord* target, SampleData data,
              uint64_t length, uint64_t largestBlock);
 
   // True from Start until the worker has finished.
@@ -45,7 +46,7 @@ class CWaveConverter {
   // wait counts as abandoned: the worker is told to stop and joined before
   // anything is freed, its result is discarded and the converter is marked
   // failed. A failed conversion hands out null and length 0.
-  void Collect(std::unique_ptr<uint8_t[]>* data, uint64_t* length);
+  void Collect(SampleData* data, uint64_t* length);
 
   // Converts `*length` bytes of `*data` from `source` to `target` in one
   // go: equal formats are left alone; 24- and 32-bit PCM is first cut to
@@ -54,12 +55,12 @@ class CWaveConverter {
   // *data and *length hold the converted samples. Returns ConvertResult::kOk,
   // kFailed (format not supported, codec failure, nothing decodable in
   // non-empty data, or stopped) or kOutOfMemory.
-  [[nodiscard]] ConvertResult Convert(FormatRecord& source, FormatRecord& target, std::unique_ptr<uint8_t[]>* data,
+  [[nodiscard]] ConvertResult Convert(FormatRecord& source, FormatRecord& target, SampleData* data,
                                       uint64_t* length);
 
  private:
   struct Block {
-    std::unique_ptr<uint8_t[]> data;
+    SampleData data;
     uint64_t length = 0;
   };
 

@@ -1,14 +1,16 @@
 // WriteWaveFile and the pieces of a wave file it puts together. Everything
 // inside the RIFF chunk follows the RIFF rules other programs expect (fmt
 // size 18 with the extra-size field for formats that are not PCM, a fact
-// chunk for them, pad bytes after odd chunks); the tag trailer behind it is
-// kept for earlier versions of this program, which read nothing else.
+// chunk for them, pad bytes after odd chunks, RF64 with a ds64 chunk once
+// the sizes pass 32 bits); the tag trailer behind it is kept for earlier
+// versions of this program, which read nothing else.
 #include "core/model/wave_file.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "core/model/atomic_file_writer.h"
+#include "core/model/ds64_chunk.h"
 
 namespace {
 
@@ -79,12 +81,26 @@ std::string WaveFileHeader(const FormatRecord& format, uint64_t dataLength, cons
   const uint64_t frames = sampleFrames == kFramesFromData ? FramesInData(format, dataLength) : sampleFrames;
   const std::string list = tags != nullptr ? InfoList(*tags) : std::string();
   // The RIFF size counts every chunk inside it, the data's pad byte too.
-  const uint64_t riffSize = 4 + (8 + fmtSize) + (fact ? 12 : 0) + list.size() + 8 + dataLength + (dataLength & 1);
-  if (riffSize > UINT32_MAX || (fact && frames > UINT32_MAX)) return std::string();
+  const uint64_t chunksSize = 4 + (8 + fmtSize) + (fact ? 12 : 0) + list.size() + 8;
+  constexpr uint64_t kDs64ChunkSize = 8 + Ds64Chunk::kBodySize;
+  if (dataLength > UINT64_MAX - chunksSize - kDs64ChunkSize - 1) return std::string();
+  uint64_t riffSize = chunksSize + dataLength + (dataLength & 1);
+  // Files whose sizes fit 32 bits stay plain RIFF, which every program
+  // reads; only beyond that the sizes move into a ds64 chunk (RF64).
+  const bool rf64 = riffSize > UINT32_MAX || (fact && frames > UINT32_MAX);
+  if (rf64) riffSize += kDs64ChunkSize;
 
-  std::string header = "RIFF";
-  AppendLE32(header, static_cast<uint32_t>(riffSize));
-  header.append("WAVEfmt ");
+  std::string header = rf64 ? "RF64" : "RIFF";
+  AppendLE32(header, rf64 ? UINT32_MAX : static_cast<uint32_t>(riffSize));
+  header.append("WAVE");
+  if (rf64) {
+    Ds64Chunk ds64;
+    ds64.riffSize = riffSize;
+    ds64.dataSize = dataLength;
+    ds64.sampleCount = frames;
+    header.append(ds64.Bytes());
+  }
+  header.append("fmt ");
   AppendLE32(header, fmtSize);
   // A record shorter than its extra-size field claims is written zero-padded.
   std::string record(fmtSize, '\0');
@@ -93,11 +109,12 @@ std::string WaveFileHeader(const FormatRecord& format, uint64_t dataLength, cons
   if (fact) {
     header.append("fact");
     AppendLE32(header, 4);
-    AppendLE32(header, static_cast<uint32_t>(frames));
+    // A count beyond 32 bits is the ds64 chunk's sample count.
+    AppendLE32(header, static_cast<uint32_t>(std::min<uint64_t>(frames, UINT32_MAX)));
   }
   header.append(list);
   header.append("data");
-  AppendLE32(header, static_cast<uint32_t>(dataLength));
+  AppendLE32(header, rf64 ? UINT32_MAX : static_cast<uint32_t>(dataLength));
   return header;
 }
 

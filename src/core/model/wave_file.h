@@ -2,6 +2,9 @@
 // a fact chunk for every format that is not PCM, the set tags as a LIST/INFO
 // chunk, one data chunk, and optionally a trailer of the nine INFO tag
 // sub-chunks placed behind the RIFF chunk's declared end (no LIST wrapper).
+// A file whose sizes do not fit 32 bits (about 4 GiB of data) is written as
+// RF64 instead: "RF64" and a ds64 chunk holding the 64-bit sizes, the 32-bit
+// size fields saying 0xFFFFFFFF.
 // Other programs find the tags in the LIST chunk; earlier versions of this
 // program read only the trailer, so both are written with the same values.
 // The reader, CSound::ReadWaveFile, lives in wave_file_reader.cpp.
@@ -25,14 +28,17 @@ inline constexpr uint64_t kFramesFromData = UINT64_MAX;
 // data stands for, without the silence a codec pads its last block with.
 // The old file at `path` is replaced only when everything was written; on
 // failure it stays as it was. Returns WriteResult::kOk, kFailed or
-// kTooLarge (checked before anything is written).
+// kTooLarge (more than even RF64's 64-bit sizes can count; checked before
+// anything is written).
 [[nodiscard]] WriteResult WriteWaveFile(const FormatRecord& format, const uint8_t* data, uint64_t length,
                                         const std::string& path, const TagSet* tags = nullptr,
                                         uint64_t sampleFrames = kFramesFromData);
 
 // The bytes WriteWaveFile puts before the samples: the RIFF header, fmt,
-// fact, LIST/INFO and the data chunk's header. Empty when the RIFF sizes
-// cannot describe `dataLength` bytes.
+// fact, LIST/INFO and the data chunk's header. Plain RIFF while the RIFF
+// size and the fact chunk's frame count fit 32 bits; otherwise RF64, with
+// the ds64 chunk right after the WAVE id. Empty only when not even 64-bit
+// sizes can describe `dataLength` bytes.
 std::string WaveFileHeader(const FormatRecord& format, uint64_t dataLength, const TagSet* tags = nullptr,
                            uint64_t sampleFrames = kFramesFromData);
 // The bytes of the tag trailer: nine sub-chunks, each id, size N = text + 1,

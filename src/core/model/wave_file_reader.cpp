@@ -10,11 +10,17 @@
 // chunk id that is not four printable characters; and at a chunk that claims
 // more bytes than the file holds. Files written by earlier versions thus
 // read exactly as before.
+//
+// RF64 and BW64 files are the same walk with 64-bit sizes: a 32-bit size of
+// 0xFFFFFFFF stands for the one in the ds64 chunk after the WAVE id. Where
+// that chunk is missing or damaged, such a chunk runs to the end of the
+// file, as the data of a streamed file does.
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "core/model/ds64_chunk.h"
 #include "core/model/file_reader.h"
 #include "core/model/sound.h"
 
@@ -33,14 +39,15 @@ bool IsPrintableId(const uint8_t* id) {
   return std::all_of(id, id + 4, [](uint8_t c) { return c >= 0x20 && c <= 0x7E; });
 }
 
-// The chunk walk and the scan share the file, the sound they fill and the
-// block size that trims a data chunk cut short by the end of the file.
+// The chunk walk and the scan share the file, the sound they fill, the
+// block size that trims a data chunk cut short by the end of the file and,
+// in an RF64 file, the ds64 chunk (null when it is missing or damaged).
 // Sizes are checked against the file before anything is read or allocated,
 // so a read that fails afterwards is an input error and is reported.
 class WaveChunkReader {
  public:
-  WaveChunkReader(FileReader& file, CSound& sound, uint64_t blockAlign)
-      : m_file(file), m_sound(sound), m_blockAlign(blockAlign) {}
+  WaveChunkReader(FileReader& file, CSound& sound, uint64_t blockAlign, bool rf64, const Ds64Chunk* ds64)
+      : m_file(file), m_sound(sound), m_blockAlign(blockAlign), m_rf64(rf64), m_ds64(ds64) {}
 
   // Walks the chunks from the first one after the WAVE id up to `walkEnd`,
   // then scans the rest of the file from where the walk had to stop.
@@ -62,7 +69,7 @@ class WaveChunkReader {
       if (position + 8 > walkEnd) return ReadResult::kOk;
       uint8_t header[8];
       if (!m_file.Read(position, header, 8)) return ReadResult::kCannotOpen;
-      const uint64_t size = ReadLE32(header + 4);
+      const uint64_t size = ChunkSize(header);
       const uint64_t body = position + 8;
       // Bare tag sub-chunks at this level are the shape of our own trailer,
       // which has no pad bytes: only the scan reads it correctly.
@@ -115,17 +122,16 @@ class WaveChunkReader {
   // tag id a tag. After a recognised chunk the scan resumes 3 bytes before
   // its end; anywhere else it moves on by one byte.
   ReadResult Scan(uint64_t position) {
-    uint8_t word[4];
-    while (m_file.Read(position, word, 4)) {
-      const bool isData = SameId(word, "data");
-      const int tag = isData ? -1 : TagIndexOf(word);
+    uint8_t header[8];
+    while (m_file.Read(position, header, 4)) {
+      const bool isData = SameId(header, "data");
+      const int tag = isData ? -1 : TagIndexOf(header);
       if (!isData && tag < 0) {
         ++position;
         continue;
       }
-      uint8_t sizeBytes[4];
-      if (!m_file.Read(position + 4, sizeBytes, 4)) break;
-      const uint64_t declared = ReadLE32(sizeBytes);
+      if (!m_file.Read(position + 4, header + 4, 4)) break;
+      const uint64_t declared = ChunkSize(header);
       const uint64_t body = position + 8;
       const uint64_t available = m_file.Remaining(body);
       const ReadResult result = isData ? TakeData(body, declared) : TakeTag(tag, body, std::min(declared, available));
@@ -136,13 +142,23 @@ class WaveChunkReader {
     return ReadResult::kOk;
   }
 
+  // The size of the chunk whose 8-byte header is `header`. What an RF64
+  // file's 0xFFFFFFFF stands for and the ds64 chunk does not say, the rest
+  // of the file holds: larger than any file, the size takes what is left.
+  uint64_t ChunkSize(const uint8_t* header) const {
+    const uint64_t size = ReadLE32(header + 4);
+    if (!m_rf64 || size != UINT32_MAX) return size;
+    uint64_t large = 0;
+    return m_ds64 != nullptr && m_ds64->SizeOf(header, &large) ? large : UINT64_MAX;
+  }
+
   // A data chunk becomes a layer. One cut short by the end of the file (a
   // streamed recording whose sizes were never filled in, a file cut off)
   // keeps the whole blocks the file holds.
   ReadResult TakeData(uint64_t body, uint64_t declared) {
     const uint64_t available = m_file.Remaining(body);
     const uint64_t length = declared > available ? available - available % m_blockAlign : declared;
-    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[length]);
+    SampleData data = AllocateSamples(length);
     if (!data) return ReadResult::kOutOfMemory;
     if (!m_file.Read(body, data.get(), length)) return ReadResult::kCannotOpen;
     if (m_sound.CanAddLayer()) {
@@ -168,7 +184,7 @@ class WaveChunkReader {
     if (m_following.empty()) return ReadResult::kOk;
     CSoundLayer& last = *m_sound.layers.back();
     const uint64_t joined = last.length() + m_followingLength;
-    std::unique_ptr<uint8_t[]> all(new (std::nothrow) uint8_t[joined]);
+    SampleData all = AllocateSamples(joined);
     if (!all) {
       m_following.clear();
       return ReadResult::kOutOfMemory;
@@ -194,13 +210,15 @@ class WaveChunkReader {
   }
 
   struct Piece {
-    std::unique_ptr<uint8_t[]> data;
+    SampleData data;
     uint64_t length = 0;
   };
 
   FileReader& m_file;
   CSound& m_sound;
   const uint64_t m_blockAlign;
+  const bool m_rf64;
+  const Ds64Chunk* const m_ds64;
   // Data chunks beyond the last layer a sound may hold, in file order.
   std::vector<Piece> m_following;
   uint64_t m_followingLength = 0;
@@ -216,13 +234,17 @@ ReadResult CSound::ReadWaveFile() {
   if (!file.Read(0, word, 4)) return ReadResult::kNotWave;
   std::memcpy(riffId, word, 4);
   riffId[4] = '\0';
-  if (!SameId(word, "RIFF")) return ReadResult::kNotWave;
+  // BW64 is RF64 under the broadcast standard's name.
+  const bool rf64 = SameId(word, "RF64") || SameId(word, "BW64");
+  if (!SameId(word, "RIFF") && !rf64) return ReadResult::kNotWave;
   if (!file.Read(4, word, 4)) return ReadResult::kNotWave;
   riffSize = ReadLE32(word);
   if (!file.Read(8, word, 4)) return ReadResult::kNotWave;
   std::memcpy(waveId, word, 4);
   waveId[4] = '\0';
   if (!SameId(word, "WAVE")) return ReadResult::kNotWave;
+  Ds64Chunk ds64;
+  const bool ds64Read = rf64 && Ds64Chunk::Read(file, 12, &ds64);
 
   // The fmt chunk normally follows the WAVE id. Broadcast recorders put bext,
   // JUNK or LIST chunks first: then walk the chunk headers to find it.
@@ -254,11 +276,13 @@ ReadResult CSound::ReadWaveFile() {
   const uint64_t blockAlign = std::max<uint16_t>(ParseWaveFormat(fileFormat).blockAlign, 1);
 
   // Streamed output leaves the RIFF size at 0 or 0xFFFFFFFF (or at a guess
-  // larger than what was written): then the chunks run to the end of the file.
-  const uint64_t riffEnd = 8 + static_cast<uint64_t>(riffSize);
-  const bool riffSizeKnown = riffSize != 0 && riffSize != UINT32_MAX && riffEnd <= file.size();
-  WaveChunkReader chunks(file, *this, blockAlign);
-  const ReadResult result = chunks.Read(riffSizeKnown ? riffEnd : file.size());
+  // larger than what was written): then the chunks run to the end of the
+  // file. In RF64 the 0xFFFFFFFF stands for the ds64 chunk's size.
+  uint64_t riffLength = riffSize;
+  if (riffSize == UINT32_MAX) riffLength = rf64 && ds64Read ? ds64.riffSize : 0;
+  const bool riffSizeKnown = riffLength != 0 && riffLength <= file.size() - 8;
+  WaveChunkReader chunks(file, *this, blockAlign, rf64, ds64Read ? &ds64 : nullptr);
+  const ReadResult result = chunks.Read(riffSizeKnown ? 8 + riffLength : file.size());
   if (result != ReadResult::kOk) return result;
   return layers.empty() ? ReadResult::kNotWave : ReadResult::kOk;
 }

@@ -19,7 +19,7 @@ ConvertStatus ConvertLayersToWorkingFormat(CSound& sound, const SampleConversion
     FormatRecord source = sound.fileFormat;
     FormatRecord target = working;
     uint64_t length = layer->length();
-    std::unique_ptr<uint8_t[]> data = layer->TakeData();
+    SampleData data = layer->TakeData();
     const ConvertStatus status = convert(source, target, &data, &length);
     if (status != ConvertStatus::kConverted) return status;
     layer->SetData(std::move(data), length);
@@ -27,7 +27,7 @@ ConvertStatus ConvertLayersToWorkingFormat(CSound& sound, const SampleConversion
   return ConvertStatus::kConverted;
 }
 
-ConvertStatus ConvertOnCallingThread(FormatRecord& source, FormatRecord& target, std::unique_ptr<uint8_t[]>* data,
+ConvertStatus ConvertOnCallingThread(FormatRecord& source, FormatRecord& target, SampleData* data,
                                      uint64_t* length) {
   CWaveConverter converter;
   if (converter.Convert(source, target, data, length) != ConvertResult::kOk || !*data) return ConvertStatus::kFailed;

@@ -12,6 +12,7 @@
 
 #include "core/model/sound.h"
 #include "core/model/wave_format.h"
+#include "core/model/sample_block.h"
 
 enum class ConvertStatus {
   kConverted,  // also when there was nothing to convert
@@ -23,7 +24,7 @@ enum class ConvertStatus {
 // kConverted, *data and *length hold the converted samples. The records are
 // the step's own copies: it may complete them as CWaveConverter does.
 using SampleConversion = std::function<ConvertStatus(FormatRecord& source, FormatRecord& target,
-                                                     std::unique_ptr<uint8_t[]>* data, uint64_t* length)>;
+                                                     SampleData* data, uint64_t* length)>;
 
 // Converts every layer of `sound` from its file format to the working
 // format with `convert`, not only the first: a layer left in the file's
@@ -36,4 +37,4 @@ using SampleConversion = std::function<ConvertStatus(FormatRecord& source, Forma
 // The step on the calling thread (CWaveConverter::Convert): kFailed when
 // the converter fails or hands out no data; never kCancelled.
 [[nodiscard]] ConvertStatus ConvertOnCallingThread(FormatRecord& source, FormatRecord& target,
-                                                   std::unique_ptr<uint8_t[]>* data, uint64_t* length);
+                                                   SampleData* data, uint64_t* length);

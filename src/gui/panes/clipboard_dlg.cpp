@@ -223,7 +223,7 @@ void CClipboardDlg::OnPreview() {
   if (m_store.selected() < 0) return;
   SoundOutputDevice* device = m_outputSource ? m_outputSource() : nullptr;
   if (device == nullptr) return;
-  std::unique_ptr<uint8_t[]> bytes;
+  SampleData bytes;
   uint64_t length = 0;
   if (m_store.GetSelectedClip(&bytes, &length) != ClipResult::kOk) return;
   if (m_preview.Play(device, bytes.get(), length) != PreviewStart::kPlaying) return;

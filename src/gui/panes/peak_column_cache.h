@@ -51,5 +51,5 @@ class PeakColumnCache {
   int64_t m_start = 0;
   int64_t m_end = 0;
   int m_zoom = 1;
-  int32_t m_offset = 0;
+  int64_t m_offset = 0;
 };

@@ -15,6 +15,14 @@ void SetBlack(QPainter& painter, int x, int y) { painter.fillRect(x, y, 1, 1, Qt
 }  // namespace
 
 QString RulerPainter::TimeText(int64_t milliseconds) {
+  // From ten hours on, minutes of three digits and more would crowd the
+  // labels: hours, minutes, seconds and milliseconds instead.
+  constexpr int64_t kTenHours = 10 * 3600 * 1000;
+  if (milliseconds >= kTenHours) {
+    return QString::asprintf("%lld:%02lld:%02lld.%03lld", static_cast<long long>(milliseconds / 3600000),
+                             static_cast<long long>(milliseconds / 60000 % 60),
+                             static_cast<long long>(milliseconds / 1000 % 60), static_cast<long long>(milliseconds % 1000));
+  }
   const int64_t minutes = milliseconds / 60000;
   const int64_t seconds = milliseconds / 1000 % 60;
   const int64_t millis = milliseconds % 1000;

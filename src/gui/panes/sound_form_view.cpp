@@ -287,6 +287,15 @@ void CSoundFormView::Refresh() {
 QString CSoundFormView::FormatTagName(uint16_t formatTag) { return QString::fromStdString(FormatTagText(formatTag)); }
 
 QString CSoundFormView::ApproximateLengthText(uint64_t milliseconds) {
+  // An hour and more is easier read in hours as well.
+  if (milliseconds >= 3600000) {
+    const uint64_t seconds = milliseconds / 1000;
+    return QStringLiteral("%1 seconds (%2:%3:%4)")
+        .arg(seconds)
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+  }
   if (milliseconds >= 1000) return QStringLiteral("%1 seconds").arg(milliseconds / 1000);
   return QStringLiteral("%1 milliseconds").arg(milliseconds);
 }

@@ -19,7 +19,7 @@ struct ViewGeometry {
   static constexpr int kRulerHeight = 15;  // the time ruler on top, the frame ruler below
 
   int zoom = 4;         // frames per pixel column, a power of two
-  int scroll = 0;       // horizontal scroll position, in content x
+  int64_t scroll = 0;   // horizontal scroll position, in content x
   int width = 0;        // client width
   int height = 0;       // client height
   int layerCount = 0;
@@ -45,8 +45,8 @@ struct ViewGeometry {
   }
 
   // Content x of an envelope node: its position is relative to the layer.
-  int64_t NodeContentX(int32_t layerOffset, int64_t nodePosition) const {
-    return ContentX(static_cast<int64_t>(layerOffset) + nodePosition);
+  int64_t NodeContentX(int64_t layerOffset, int64_t nodePosition) const {
+    return ContentX(layerOffset + nodePosition);
   }
   // Client y of an envelope level in a layer's band: +1 lies 5 pixels below
   // the band's top, -1 5 pixels above its bottom, 0 on the centre line.

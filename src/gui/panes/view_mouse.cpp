@@ -193,7 +193,7 @@ void ViewMouse::LayerPass(int clientX) {
   const int64_t bytes = delta * m_view.zoom() * WorkingFormat().blockAlign;
   // The editor holds the offset within the positions a sound has and moves
   // the selection by what the layer really moved.
-  (void)m_view.document()->editor().MoveLayer(m_layerIndex, int64_t{m_offsetAtPress} + bytes);
+  (void)m_view.document()->editor().MoveLayer(m_layerIndex, m_offsetAtPress + bytes);
   if (delta != m_lastDelta) {
     m_lastDelta = delta;
     m_view.RepaintFully();
@@ -247,9 +247,9 @@ void ViewMouse::AutoScrollPass() {
   SelectionPass(m_lastClientX);
   const int scroll = m_view.scrollPosition();
   if (m_lastClientX > width)
-    m_view.ScrollTo(static_cast<int64_t>(scroll) + kAutoScrollStep);
+    m_view.ScrollViewTo(static_cast<int64_t>(scroll) + kAutoScrollStep);
   else
-    m_view.ScrollTo(static_cast<int64_t>(scroll) - kAutoScrollStep);
+    m_view.ScrollViewTo(static_cast<int64_t>(scroll) - kAutoScrollStep);
 }
 
 void ViewMouse::timerEvent(QTimerEvent* event) {
@@ -275,13 +275,13 @@ void ViewMouse::ContextMenu(const QContextMenuEvent& event) {
   const int64_t contentX = static_cast<int64_t>(client.x()) + geometry.scroll;
   // Unlike a left press, a right click beyond the layer puts the cursor on
   // the layer's end itself.
-  const int32_t position = static_cast<int32_t>(ClampToLayer(geometry.Position(contentX), layer, 0));
+  const int64_t position = ClampToLayer(geometry.Position(contentX), layer, 0);
 
   // A right click inside the active layer's selection keeps it, so that
   // the menu's commands act on it.
   if (index != sound.activeLayerIndex || position < sound.selectionStart || position > sound.selectionEnd) {
-    const int32_t previousStart = sound.selectionStart;
-    const int32_t previousEnd = sound.selectionEnd;
+    const int64_t previousStart = sound.selectionStart;
+    const int64_t previousEnd = sound.selectionEnd;
     const int previousLayer = sound.activeLayerIndex;
     DocumentEditor& editor = m_view.document()->editor();
     (void)editor.ActivateLayer(index, SelectionOnActivate::kCursorUnlessInside);

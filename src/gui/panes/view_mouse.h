@@ -92,7 +92,7 @@ class ViewMouse : public QObject {
 
   // Layer move: the press's client x and what it moves from.
   int m_pressClientX = 0;
-  int32_t m_offsetAtPress = 0;
+  int64_t m_offsetAtPress = 0;
   int64_t m_lastDelta = 0;
 
   // Selection: the moving end (before clamping, as the last pass computed it)

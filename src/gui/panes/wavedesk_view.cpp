@@ -31,7 +31,7 @@
 namespace {
 
 constexpr int kLineStep = 8;           // pixels per scroll-bar arrow click
-constexpr int kLargestZoom = 1 << 30;  // 2^30 frames per column spans any 32-bit sound
+constexpr int kLargestZoom = 1 << 30;  // 2^30 frames per column: 2^40 frames (800 years) in 1024 columns
 
 int ClampToInt(int64_t value) {
   return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -135,6 +135,16 @@ bool CWavedeskView::CanZoomOut() const {
          (static_cast<int64_t>(clientWidth()) - ViewGeometry::kHeaderWidth) * m_zoom < length / kWorkingBlockAlign;
 }
 
+int CWavedeskView::SmallestZoom() const {
+  // The scroll bar holds an int: past 2^31 columns the view would lose the
+  // end of the sound.
+  const int64_t frames = static_cast<int64_t>(m_document->sound().GetLength() / kWorkingBlockAlign);
+  const int64_t widest = std::numeric_limits<int>::max() - ViewGeometry::kHeaderWidth;
+  int zoom = 1;
+  while (frames / zoom > widest && zoom < kLargestZoom) zoom *= 2;
+  return zoom;
+}
+
 void CWavedeskView::ZoomIn() {
   if (!CanZoomIn()) return;
   m_zoom /= 2;
@@ -160,10 +170,10 @@ void CWavedeskView::ZoomOutMax() {
 
 void CWavedeskView::ZoomInMax() {
   const int oldZoom = m_zoom;
-  m_zoom = 1;
+  m_zoom = std::min(SmallestZoom(), oldZoom);
   UpdateScrollRange();
   // The position is scaled as a whole, header included, as it always was.
-  ScrollTo(static_cast<int64_t>(oldZoom) * scrollPosition());
+  ScrollViewTo(static_cast<int64_t>(oldZoom) / m_zoom * scrollPosition());
 }
 
 void CWavedeskView::ScrollAfterZoomStep() {
@@ -171,13 +181,13 @@ void CWavedeskView::ScrollAfterZoomStep() {
   // cursor in the middle.
   const CSound& sound = m_document->sound();
   const int64_t start = ContentXOfPosition(sound.selectionStart);
-  const int64_t span = std::llabs(static_cast<int64_t>(sound.selectionStart) - sound.selectionEnd);
+  const int64_t span = std::llabs(sound.selectionStart - sound.selectionEnd);
   const int width = clientWidth();
   if (m_busy) {
     RepaintFully();
     return;
   }
-  ScrollTo(span > 5 ? start - width / 8 : start - width / 2);
+  ScrollViewTo(span > 5 ? start - width / 8 : start - width / 2);
 }
 
 // ---------------------------------------------------------------------------
@@ -225,7 +235,7 @@ void CWavedeskView::scrollContentsBy(int, int) {
   if (!m_busy) viewport()->update();
 }
 
-void CWavedeskView::ScrollTo(int64_t position) {
+void CWavedeskView::ScrollViewTo(int64_t position) {
   if (m_busy) return;
   m_busy = true;
   QScrollBar* bar = horizontalScrollBar();
@@ -242,7 +252,7 @@ void CWavedeskView::RepaintFully() {
   viewport()->repaint();
 }
 
-void CWavedeskView::UpdateSelectionByInversion(int32_t previousStart, int32_t previousEnd, int previousLayer) {
+void CWavedeskView::UpdateSelectionByInversion(int64_t previousStart, int64_t previousEnd, int previousLayer) {
   if (!m_initialised) return;
   if (m_backBuffer.size() != viewport()->size()) {
     RepaintFully();
@@ -252,7 +262,7 @@ void CWavedeskView::UpdateSelectionByInversion(int32_t previousStart, int32_t pr
   const CSound& sound = m_document->sound();
   QPainter painter(&m_backBuffer);
   QRegion inverted;
-  auto invert = [&](int32_t start, int32_t end, int layer) {
+  auto invert = [&](int64_t start, int64_t end, int layer) {
     if (layer < 0 || layer >= g.layerCount) return;
     const int64_t left = g.ClientX(start);
     const int64_t right = g.ClientX(end) + 1;
@@ -361,8 +371,8 @@ void CWavedeskView::AnnounceActiveLayerChange() {
   if (m_document->sound().activeLayerIndex != m_announcedActiveLayer) NotifyOtherViews(UpdateHint::kSelection);
 }
 
-void CWavedeskView::ScrollTo(int32_t scrollPosition) {
-  ScrollTo(static_cast<int64_t>(scrollPosition));
+void CWavedeskView::ScrollTo(int64_t scrollPosition) {
+  ScrollViewTo(scrollPosition);
   AnnounceActiveLayerChange();
 }
 
@@ -371,7 +381,7 @@ void CWavedeskView::Repaint() {
   AnnounceActiveLayerChange();
 }
 
-void CWavedeskView::InvertSelectionChange(int32_t oldStart, int32_t oldEnd, int32_t oldLayer) {
+void CWavedeskView::InvertSelectionChange(int64_t oldStart, int64_t oldEnd, int32_t oldLayer) {
   UpdateSelectionByInversion(oldStart, oldEnd, oldLayer);
   AnnounceActiveLayerChange();
 }

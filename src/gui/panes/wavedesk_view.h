@@ -67,7 +67,11 @@ class CWavedeskView : public QAbstractScrollArea, public PlaybackView {
   void ZoomOutMax();
   void ZoomInMax();
   // Whether Zoom In and Zoom Out would change anything (for greying them).
-  bool CanZoomIn() const { return m_zoom > 1; }
+  bool CanZoomIn() const { return m_zoom > SmallestZoom(); }
+  // The closest zoom the view offers: 1 frame per column, or for a sound of
+  // more than about 13 hours the zoom at which its width still fits the
+  // scroll bar's range.
+  int SmallestZoom() const;
   bool CanZoomOut() const;
 
   // The coordinate rules at the current zoom, scroll position and size.
@@ -91,14 +95,14 @@ class CWavedeskView : public QAbstractScrollArea, public PlaybackView {
   void UpdateScrollRange();
   // Scrolls to a content x (clamped to the range) and repaints at once;
   // nothing while busy.
-  void ScrollTo(int64_t position);
-  void ScrollTo(int32_t scrollPosition) override;
+  void ScrollViewTo(int64_t position);
+  void ScrollTo(int64_t scrollPosition) override;
   // Draws the whole view now.
   void RepaintFully();
   // Moves the selection mark without a full repaint: inverts the previous
   // selection's columns (when previousLayer >= 0) and then the current one.
   // Playback moves its cursor this way on every tick.
-  void UpdateSelectionByInversion(int32_t previousStart, int32_t previousEnd, int previousLayer);
+  void UpdateSelectionByInversion(int64_t previousStart, int64_t previousEnd, int previousLayer);
 
   // Re-entrancy guard: set while a programmatic scroll repaints and while the
   // view's popup menu is open.
@@ -127,7 +131,7 @@ class CWavedeskView : public QAbstractScrollArea, public PlaybackView {
   bool isPlayTimerRunning() const { return m_playTimer.isActive(); }
   PlaybackViewport Viewport() const override;
   void Repaint() override;
-  void InvertSelectionChange(int32_t oldStart, int32_t oldEnd, int32_t oldLayer) override;
+  void InvertSelectionChange(int64_t oldStart, int64_t oldEnd, int32_t oldLayer) override;
 
   ViewMouse& mouse() const { return *m_mouse; }
 

@@ -16,8 +16,8 @@
 
 namespace {
 
-std::unique_ptr<uint8_t[]> Noise(uint64_t bytes, uint32_t seed) {
-  std::unique_ptr<uint8_t[]> data(new uint8_t[bytes]);
+SampleData Noise(uint64_t bytes, uint32_t seed) {
+  SampleData data(new uint8_t[bytes]);
   uint32_t state = seed;
   for (uint64_t i = 0; i < bytes; ++i) {
     state = state * 1664525u + 1013904223u;

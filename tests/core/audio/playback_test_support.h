@@ -30,8 +30,8 @@ constexpr uint32_t kLeadBytes = 441 * 4;  // what the null back-end mixes ahead 
 
 // Noise in ±(1 ... amplitude): never 0, so the start and end of what was
 // played show in a recording.
-inline std::unique_ptr<uint8_t[]> Noise(uint64_t bytes, uint32_t seed, int amplitude) {
-  std::unique_ptr<uint8_t[]> data(new uint8_t[bytes]);
+inline SampleData Noise(uint64_t bytes, uint32_t seed, int amplitude) {
+  SampleData data(new uint8_t[bytes]);
   auto* values = reinterpret_cast<int16_t*>(data.get());
   uint32_t state = seed;
   for (uint64_t i = 0; i < bytes / 2; ++i) {
@@ -56,17 +56,18 @@ inline CSoundLayer& AddNoiseLayer(CSound& sound, uint64_t bytes, int32_t offset,
 class RecordingView : public PlaybackView {
  public:
   struct Inversion {
-    int32_t oldStart, oldEnd, oldLayer;
+    int64_t oldStart, oldEnd;
+    int32_t oldLayer;
   };
 
   void SetPlayTimer(bool running) override { timerRunning = running; }
   PlaybackViewport Viewport() const override { return viewport; }
-  void ScrollTo(int32_t position) override {
+  void ScrollTo(int64_t position) override {
     scrolls.push_back(position);
-    if (!viewport.busy) viewport.scrollPosition = std::max(position, 0);  // the bar clamps
+    if (!viewport.busy) viewport.scrollPosition = std::max<int64_t>(position, 0);  // the bar clamps
   }
   void Repaint() override { ++repaints; }
-  void InvertSelectionChange(int32_t oldStart, int32_t oldEnd, int32_t oldLayer) override {
+  void InvertSelectionChange(int64_t oldStart, int64_t oldEnd, int32_t oldLayer) override {
     inversions.push_back({oldStart, oldEnd, oldLayer});
   }
   void ClearLog() {
@@ -77,7 +78,7 @@ class RecordingView : public PlaybackView {
 
   bool timerRunning = false;
   PlaybackViewport viewport{4, 800, 0, true, false};
-  std::vector<int32_t> scrolls;
+  std::vector<int64_t> scrolls;
   std::vector<Inversion> inversions;
   int repaints = 0;
 };

@@ -111,7 +111,7 @@ TEST(SoundPlaybackPulseTest, TheServerPlaysTheSound) {
   // Then a stretch from the middle of the sound's mix-down is found in the
   // recording: one clear peak of the cross-correlation, after a delay no
   // longer than the server's latency
-  std::unique_ptr<uint8_t[]> mix = sound.MixDown();
+  SampleData mix = sound.MixDown();
   const auto* values = reinterpret_cast<const int16_t*>(mix.get());
   constexpr size_t kFrom = 33075;  // 0.75 s: both layers sound
   std::vector<float> pattern;

@@ -54,7 +54,7 @@ TEST_F(SoundPlaybackTest, ThreeLayersPlayAsTheirMixDown) {
   // Then, aligned on the play start, every value is the mix-down's within
   // one unit per layer that sounds there
   const uint32_t length = sound.GetLength();
-  std::unique_ptr<uint8_t[]> mix = sound.MixDown();
+  SampleData mix = sound.MixDown();
   const auto* expected = reinterpret_cast<const int16_t*>(mix.get());
   const size_t start = FirstSound(played);
   ASSERT_GE(played.size(), start + length / 2) << "less than the whole sound was played";
@@ -106,7 +106,7 @@ TEST_F(SoundPlaybackTest, LoudLayersPlayExactlyAsTheirMixDown) {
   // Then, aligned on the play start, every value is the mix-down's: each
   // clamps the sum of all layers once
   const uint32_t length = sound.GetLength();
-  std::unique_ptr<uint8_t[]> mix = sound.MixDown();
+  SampleData mix = sound.MixDown();
   const auto* expected = reinterpret_cast<const int16_t*>(mix.get());
   const size_t start = FirstSound(played);
   ASSERT_GE(played.size(), start + length / 2) << "less than the whole sound was played";

@@ -16,7 +16,7 @@ namespace {
 class CountedLayer : public CSoundLayer {
  public:
   explicit CountedLayer(int* destroyed)
-      : CSoundLayer(0, "counted", std::unique_ptr<uint8_t[]>(new uint8_t[8]()), 8, EditDocument::NoEnvelope()),
+      : CSoundLayer(0, "counted", SampleData(new uint8_t[8]()), 8, EditDocument::NoEnvelope()),
         m_destroyed(destroyed) {}
   ~CountedLayer() override { ++*m_destroyed; }
 

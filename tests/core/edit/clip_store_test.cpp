@@ -65,7 +65,7 @@ TEST_F(ClipStoreTest, CopyOfNBytesMakesFileOfNPlus44WithCanonicalHeader) {
     EXPECT_EQ(file.substr(44), std::string(bytes.begin(), bytes.end()));
 
     // A copied clip is already in the working format: it comes back as it went in.
-    std::unique_ptr<uint8_t[]> data;
+    SampleData data;
     uint64_t length = 99;
     ASSERT_EQ(store.GetClip(0, &data, &length), ClipResult::kOk);
     ASSERT_EQ(length, n);
@@ -142,7 +142,7 @@ TEST_F(ClipStoreTest, ClearAllLeavesNothingToPaste) {
   EXPECT_EQ(store.selected(), -1);
   EXPECT_EQ(FilesIn(folder.path()), 0u);
 
-  std::unique_ptr<uint8_t[]> data;
+  SampleData data;
   uint64_t length = 99;
   EXPECT_EQ(store.GetSelectedClip(&data, &length), ClipResult::kNone);
   EXPECT_EQ(store.GetClip(0, &data, &length), ClipResult::kNone);
@@ -164,7 +164,7 @@ TEST_F(ClipStoreTest, SelectionFollowsClicksOnRowsOnly) {
   EXPECT_EQ(store.Select(-1), 2);
   EXPECT_EQ(store.Select(3), 2);
 
-  std::unique_ptr<uint8_t[]> data;
+  SampleData data;
   uint64_t length = 0;
   ASSERT_EQ(store.GetSelectedClip(&data, &length), ClipResult::kOk);
   EXPECT_EQ(std::vector<uint8_t>(data.get(), data.get() + length), Pattern(4, 0));
@@ -204,7 +204,7 @@ TEST_F(ClipStoreTest, ForeignWaveFileIsKeptAsItCameAndComesBackInTheWorkingForma
   EXPECT_EQ(store.rows()[0].byteCount, file.size());
   EXPECT_EQ(test_support::ReadFileBytes(store.rows()[0].path), file);
 
-  std::unique_ptr<uint8_t[]> data;
+  SampleData data;
   uint64_t length = 0;
   ASSERT_EQ(store.GetClip(0, &data, &length), ClipResult::kOk);
   // Half a second at 44,100 Hz, 4 bytes a frame.
@@ -258,7 +258,7 @@ TEST_F(ClipStoreTest, MissingOrDamagedClipFileGivesNothing) {
   fs::remove(store.rows()[0].path);
   test_support::WriteFileBytes(store.rows()[1].path, "RIFF\4\0\0\0WAVEjunk"s);
 
-  std::unique_ptr<uint8_t[]> data;
+  SampleData data;
   uint64_t length = 0;
   EXPECT_EQ(store.GetClip(0, &data, &length), ClipResult::kUnreadable);
   EXPECT_EQ(store.GetClip(1, &data, &length), ClipResult::kUnreadable);

@@ -431,7 +431,9 @@ TEST(PaneChanges, AMovedLayerTakesTheSelectionAlongAndStaysInTheSound) {
   EXPECT_EQ(Selection::Of(doc.sound()), (Selection{320, 360}));
   EXPECT_EQ(doc.editor.MoveLayer(0, -50), 0);
   EXPECT_EQ(Selection::Of(doc.sound()), (Selection{20, 60}));
-  EXPECT_EQ(doc.editor.MoveLayer(0, int64_t{1} << 40), kLargestSoundPosition);
+  EXPECT_EQ(doc.editor.MoveLayer(0, int64_t{5} << 32), int64_t{5} << 32);
+  EXPECT_EQ(Selection::Of(doc.sound()), (Selection{(int64_t{5} << 32) + 20, (int64_t{5} << 32) + 60}));
+  EXPECT_EQ(doc.editor.MoveLayer(0, int64_t{1} << 62), kLargestSoundPosition);
 }
 
 TEST(PaneChanges, AnEmptyTagIsStoredAsTheEmptyTag) {

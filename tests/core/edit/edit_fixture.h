@@ -84,9 +84,9 @@ class EditDocument {
   }
 
   // Appends a layer of `length` bytes whose byte i is base + i.
-  CSoundLayer& AddLayer(int length, int32_t offset = 0, int base = 0) {
+  CSoundLayer& AddLayer(int length, int64_t offset = 0, int base = 0) {
     std::vector<uint8_t> bytes = Bytes(0, length, base);
-    std::unique_ptr<uint8_t[]> data(new uint8_t[bytes.empty() ? 1 : bytes.size()]);
+    SampleData data(new uint8_t[bytes.empty() ? 1 : bytes.size()]);
     std::copy(bytes.begin(), bytes.end(), data.get());
     CSoundLayer& layer = document.sound().AppendLayer(std::string(), std::move(data), bytes.size());
     layer.offset = offset;

@@ -35,11 +35,11 @@ TEST(SavedBytes, KeptInMemoryUpToTheThresholdAndInAFileAbove) {
       EXPECT_EQ(saved.fileSize(), 64u);
       EXPECT_FALSE(std::filesystem::exists(path));
     }
-    std::unique_ptr<uint8_t[]> back;
+    SampleData back;
     ASSERT_TRUE(saved.Take(&back));
     EXPECT_EQ(std::vector<uint8_t>(back.get(), back.get() + 64), bytes);
     // A shorter block adopted in place of the file's must not keep its tail.
-    std::unique_ptr<uint8_t[]> shorter(new uint8_t[32]());
+    SampleData shorter(new uint8_t[32]());
     saved.Adopt(std::move(shorter), 32, 16);
     EXPECT_TRUE(saved.inFile());
     if (c.inFile) {
@@ -54,24 +54,28 @@ TEST(SavedBytes, KeptInMemoryUpToTheThresholdAndInAFileAbove) {
 TEST(SavedBytes, BigHistoryEntriesGoToAFileAndComeBack) {
   const size_t openBefore = OpenFileCount();
   {
-    // Given a history that spills everything above 16 bytes
-    EditDocument doc(16);
+    // Given a history that spills everything above 4 bytes
+    EditDocument doc(4);
     CSoundLayer& layer = doc.AddLayer(40);
     layer.nodes = {{0.5, 0}, {0.0, 12}, {-0.5, 24}};
     doc.sound().selectionStart = 8;
     doc.sound().selectionEnd = 16;
-    // When a cut is recorded, then its saved bytes are in a file
+    // When a cut is recorded, then the cut bytes, and only they, are in a file
     ASSERT_EQ(doc.editor.Cut(nullptr), EditResult::kDone);
     const CHistoryAction& action = *doc.editor.history().rows().back().action;
     ASSERT_TRUE(action.savedBytes()->inFile());
-    EXPECT_EQ(action.savedBytes()->fileSize(), 40u);
-    // And undo and redo read them back, with the envelope
+    EXPECT_EQ(action.savedBytes()->fileSize(), 8u);
+    EXPECT_EQ(action.length(), 8u);
+    // And undo and redo read them back, with the envelope; while undone the
+    // entry keeps nothing
     for (int round = 0; round < 2; ++round) {
       ASSERT_EQ(doc.editor.Undo(), EditResult::kDone);
       EXPECT_EQ(LayerBytes(layer), Bytes(0, 40));
       EXPECT_EQ(NodePositions(layer), (std::vector<int64_t>{0, 12, 24}));
-      EXPECT_EQ(action.savedBytes()->fileSize(), 32u);
+      EXPECT_EQ(action.length(), 0u);
       ASSERT_EQ(doc.editor.Redo(), EditResult::kDone);
+      EXPECT_TRUE(action.savedBytes()->inFile());
+      EXPECT_EQ(action.savedBytes()->fileSize(), 8u);
       EXPECT_EQ(LayerBytes(layer), Join({Bytes(0, 8), Bytes(16, 40)}));
       EXPECT_EQ(NodePositions(layer), (std::vector<int64_t>{0, 16}));
     }

@@ -22,7 +22,7 @@ const SettingsRecord& NoEnvelope() {
   return settings;
 }
 
-std::unique_ptr<uint8_t[]> Bytes(const std::string& text) {
+SampleData Bytes(const std::string& text) {
   auto data = std::make_unique<uint8_t[]>(text.size());
   std::memcpy(data.get(), text.data(), text.size());
   return data;
@@ -99,6 +99,57 @@ TEST(DocumentFile, RoundTripKeepsEveryField) {
   EXPECT_EQ(copy.formatSize, 18u);
   EXPECT_STREQ(copy.riffId, "RIFF");
   EXPECT_EQ(copy.riffSize, copy.GetLength());
+}
+
+TEST(DocumentFile, ALayerPlacedPastTwoGigabytesIsWrittenInTheLongForm) {
+  // Given layers placed at the largest offset the first form holds, and
+  // past it (2^31 and 2^32 bytes and beyond)
+  struct Case {
+    int64_t offset;
+    const char* magic;
+  };
+  for (const Case& c : {Case{2147483647, "TVF "}, Case{-2147483648LL, "TVF "}, Case{2147483648LL, "TVF2"},
+                        Case{(int64_t{5} << 32) + 4, "TVF2"}}) {
+    test_support::TemporaryFolder folder;
+    CSound sound(NoEnvelope());
+    sound.AppendLayer("first", Bytes("abcd"), 4);
+    CSoundLayer& placed = sound.AppendLayer("far", Bytes("efgh"), 4);
+    placed.offset = c.offset;
+    placed.nodes = {{0.5, 2}};
+    ASSERT_EQ(sound.WriteDocumentFile(folder.File("long.tvf")), WriteResult::kOk);
+    // Then the magic says which form, the first form's bytes are as they
+    // always were, and the long form reads back every field
+    const std::string bytes = test_support::ReadFileBytes(folder.File("long.tvf"));
+    EXPECT_EQ(bytes.substr(0, 4), c.magic) << c.offset;
+    const size_t offsetBytes = std::string(c.magic) == "TVF2" ? 8 : 4;
+    EXPECT_EQ(bytes.size(), 8 + 2 * (22 + offsetBytes - 4 + 8 + 4 + 4 + 4) + 5 + 3 + 16 + DefaultTags().size()) << c.offset;
+    CSound copy(NoEnvelope());
+    ASSERT_EQ(copy.ReadDocumentFile(folder.File("long.tvf")), ReadResult::kOk) << c.offset;
+    ASSERT_EQ(copy.layers.size(), 2u);
+    EXPECT_EQ(copy.layers[0]->offset, 0);
+    EXPECT_EQ(copy.layers[0]->name, "first");
+    EXPECT_EQ(copy.layers[1]->offset, c.offset);
+    EXPECT_EQ(copy.layers[1]->name, "far");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(copy.layers[1]->data()), 4), "efgh");
+    ASSERT_EQ(copy.layers[1]->nodes.size(), 1u);
+    EXPECT_EQ(copy.layers[1]->nodes[0].position, 2);
+    EXPECT_EQ(copy.GetLength(), static_cast<uint64_t>(std::max<int64_t>(4, c.offset + 4)));
+  }
+}
+
+TEST(DocumentFile, ALongFormOffsetNoSoundCanHaveIsRefused) {
+  // Given a long-form document whose layer offset is negative or past the
+  // largest sound position
+  for (const uint64_t offset : {uint64_t{1} << 63, (uint64_t{1} << 60) + 1}) {
+    test_support::TemporaryFolder folder;
+    std::string chunk = LayerChunk("x", "ab");
+    chunk.insert(5, std::string(4, '\0'));
+    for (int i = 0; i < 8; ++i) chunk[static_cast<size_t>(5 + i)] = static_cast<char>(offset >> (8 * i));
+    test_support::WriteFileBytes(folder.File("bad.tvf"), "TVF2" + LE32(1) + chunk + DefaultTags());
+    CSound sound;
+    EXPECT_EQ(sound.ReadDocumentFile(folder.File("bad.tvf")), ReadResult::kBadDocument) << offset;
+    EXPECT_TRUE(sound.layers.empty());
+  }
 }
 
 TEST(DocumentFile, NodeAddedAfterAReadKeepsTheReadEnvelope) {
@@ -180,7 +231,7 @@ TEST(DocumentFile, NodesOutsideTheirLayerOrRangeAreMovedInsideAndCounted) {
   // And the mix-down gives finite gains: every sample lies between silence
   // and the layer's own value
   sound.layers[0]->envelopeOn = 1;
-  const std::unique_ptr<uint8_t[]> mixed = sound.MixDown();
+  const SampleData mixed = sound.MixDown();
   ASSERT_NE(mixed, nullptr);
   const uint64_t length = sound.GetLength();
   ASSERT_EQ(length, data.size());

@@ -101,7 +101,7 @@ TEST_P(CatalogueFormatTest, PeersReadWhatWeSave) {
   const std::vector<uint8_t> tone = WorkingTone();
   FormatRecord source = MakeFormatRecord(WorkingFormat());
   FormatRecord target = format.record;
-  auto data = std::make_unique<uint8_t[]>(tone.size());
+  SampleData data = std::make_unique<uint8_t[]>(tone.size());
   std::memcpy(data.get(), tone.data(), tone.size());
   uint64_t length = tone.size();
   CWaveConverter converter;

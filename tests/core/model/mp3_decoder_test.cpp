@@ -44,7 +44,7 @@ TEST_P(Mp3DecoderTest, DecodesWithTheStreamsOwnRateAndChannels) {
   // When it is described and decoded
   FormatRecord record;
   ASSERT_EQ(DescribeMp3(bytes.data(), bytes.size(), &record), ConvertResult::kOk);
-  std::unique_ptr<uint8_t[]> pcm;
+  SampleData pcm;
   uint64_t length = 0;
   ASSERT_EQ(DecodeMp3(bytes.data(), bytes.size(), &pcm, &length), ConvertResult::kOk);
 
@@ -65,7 +65,7 @@ TEST_P(Mp3DecoderTest, DecodesWithTheStreamsOwnRateAndChannels) {
   // And the converter, given the file as one layer under that record, opens
   // it to the same samples
   FormatRecord target = MakeFormatRecord(WorkingFormat());
-  auto data = std::make_unique<uint8_t[]>(bytes.size());
+  SampleData data = std::make_unique<uint8_t[]>(bytes.size());
   std::memcpy(data.get(), bytes.data(), bytes.size());
   uint64_t converted = bytes.size();
   CWaveConverter converter;
@@ -90,7 +90,7 @@ class NotMp3Test : public testing::TestWithParam<NotMp3> {};
 TEST_P(NotMp3Test, BytesWithoutFramesAreRefused) {
   const std::vector<uint8_t>& bytes = GetParam().bytes;
   FormatRecord record;
-  std::unique_ptr<uint8_t[]> pcm;
+  SampleData pcm;
   uint64_t length = 0;
   EXPECT_EQ(DescribeMp3(bytes.data(), bytes.size(), &record), ConvertResult::kFailed);
   EXPECT_EQ(DecodeMp3(bytes.data(), bytes.size(), &pcm, &length), ConvertResult::kFailed);

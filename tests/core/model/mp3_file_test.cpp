@@ -42,7 +42,7 @@ TEST_P(Mp3FileTest, ReadsTheWholeFileAndConvertsAtItsOwnRate) {
   FormatRecord source = sound.fileFormat;
   FormatRecord target = MakeFormatRecord(WorkingFormat());
   uint64_t length = sound.layers[0]->length();
-  std::unique_ptr<uint8_t[]> data = sound.layers[0]->TakeData();
+  SampleData data = sound.layers[0]->TakeData();
   CWaveConverter converter;
   ASSERT_EQ(converter.Convert(source, target, &data, &length), ConvertResult::kOk);
   EXPECT_NEAR(static_cast<double>(length) / 176400.0, 2.0, 0.03);

@@ -46,7 +46,10 @@ TEST(Selection, ClampLieInAndMove) {
   EXPECT_EQ((Selection{10, 20}.MovedBy(-15)), (Selection{0, 5}));
   EXPECT_EQ((Selection{10, 20}.MovedBy(kLargestSoundPosition)), (Selection{kLargestSoundPosition, kLargestSoundPosition}));
   EXPECT_EQ(Selection::Range(30, 10), (Selection{10, 30}));
-  EXPECT_EQ(Selection::Range(-5, int64_t{1} << 40), (Selection{0, kLargestSoundPosition}));
+  EXPECT_EQ(Selection::Range(-5, int64_t{1} << 62), (Selection{0, kLargestSoundPosition}));
+  // Positions past 2^31 and 2^32 bytes are kept as they are.
+  EXPECT_EQ(Selection::Range(int64_t{5} << 32, 2147483650), (Selection{2147483650, int64_t{5} << 32}));
+  EXPECT_EQ((Selection{2147483640, 4294967290}.MovedBy(16)), (Selection{2147483656, 4294967306}));
 }
 
 TEST(Selection, ActivatingALayerFollowsTheRuleOfWhereItWasPicked) {

@@ -304,7 +304,7 @@ TEST(SoundLayerGeneration, EveryChangeOfTheSamplesGivesANewOne) {
   EXPECT_TRUE(next());
   layer.MarkDataChanged();
   EXPECT_TRUE(next());
-  std::unique_ptr<uint8_t[]> taken = layer.TakeData();
+  SampleData taken = layer.TakeData();
   EXPECT_TRUE(next());
   // A new block at the very address the old one had still counts as new.
   layer.SetData(std::move(taken), 4);

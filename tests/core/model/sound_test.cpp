@@ -20,7 +20,7 @@ const SettingsRecord& NoEnvelope() {
   return settings;
 }
 
-std::unique_ptr<uint8_t[]> Samples(const std::vector<int16_t>& values) {
+SampleData Samples(const std::vector<int16_t>& values) {
   auto data = std::make_unique<uint8_t[]>(values.size() * 2);
   std::memcpy(data.get(), values.data(), values.size() * 2);
   return data;
@@ -34,12 +34,12 @@ CSoundLayer& AddLayer(CSound& sound, const std::vector<int16_t>& values, int32_t
 }
 
 // A layer of `length` bytes (no samples needed) at `offset`.
-void AddSpan(CSound& sound, int32_t offset, uint64_t length) {
+void AddSpan(CSound& sound, int64_t offset, uint64_t length) {
   sound.AppendLayer("", nullptr, length).offset = offset;
 }
 
 std::vector<int16_t> Mix(CSound& sound) {
-  const uint32_t length = sound.GetLength();
+  const uint64_t length = sound.GetLength();
   auto buffer = sound.MixDown();
   std::vector<int16_t> values(length / 2);
   std::memcpy(values.data(), buffer.get(), values.size() * 2);
@@ -57,8 +57,8 @@ TEST(Sound, NewSoundIsEmptyWithEmptyTags) {
 
 struct LengthCase {
   const char* name;
-  std::vector<std::pair<int32_t, uint64_t>> layers;  // offset, length
-  uint32_t length;
+  std::vector<std::pair<int64_t, uint64_t>> layers;  // offset, length
+  uint64_t length;
 };
 
 class SoundLengthTest : public testing::TestWithParam<LengthCase> {};
@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LengthCase{"OneLayer", {{0, 400}}, 400},
                     LengthCase{"OffsetCounts", {{0, 400}, {1000, 8}}, 1008},
                     LengthCase{"NegativeOffsetShortens", {{-100, 400}}, 300},
-                    LengthCase{"BeyondThirtyTwoBitsIsCapped", {{2000, 0xFFFFFFFFull}}, 0xFFFFFFFFu}),
+                    LengthCase{"BeyondThirtyTwoBits", {{2000, 0xFFFFFFFFull}}, 0x1000007CFull},
+                    LengthCase{"PlacedBeyondThirtyTwoBits", {{0, 400}, {int64_t{5} << 32, 8}}, (uint64_t{5} << 32) + 8}),
     [](const testing::TestParamInfo<LengthCase>& info) { return info.param.name; });
 
 struct SelectCase {

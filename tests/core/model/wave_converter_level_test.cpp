@@ -108,7 +108,7 @@ TEST_P(MonoRoundTripTest, KeepsItsLevelOverThreeOpenAndSaveTrips) {
   const std::vector<uint8_t> tone = MonoTone(mono);
   const Level original = Measure(Values(mono, tone.data(), tone.size()));
   ASSERT_NEAR(original.rms, kAmplitude / std::sqrt(2.0), 0.01);
-  auto data = std::make_unique<uint8_t[]>(tone.size());
+  SampleData data = std::make_unique<uint8_t[]>(tone.size());
   std::memcpy(data.get(), tone.data(), tone.size());
   uint64_t length = tone.size();
 
@@ -158,7 +158,7 @@ TEST(MonoStereoTest, MonoOpensAtUnityAndStereoSavesAsTheMean) {
       bytes.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
     }
   }
-  auto data = std::make_unique<uint8_t[]>(bytes.size());
+  SampleData data = std::make_unique<uint8_t[]>(bytes.size());
   std::memcpy(data.get(), bytes.data(), bytes.size());
   uint64_t length = bytes.size();
 
@@ -206,7 +206,7 @@ TEST(MonoStereoTest, SoxMeasuresASoxToneAtItsLevelAfterThreeTrips) {
       << log;
   std::vector<uint8_t> bytes = peer::ReadBytes(before);
   ASSERT_FALSE(bytes.empty());
-  auto data = std::make_unique<uint8_t[]>(bytes.size());
+  SampleData data = std::make_unique<uint8_t[]>(bytes.size());
   std::memcpy(data.get(), bytes.data(), bytes.size());
   uint64_t length = bytes.size();
 

@@ -104,7 +104,7 @@ TEST_P(PeerReadTest, OpensIntoTheWorkingFormatAsFfmpegDecodesIt) {
   CWaveConverter converter;
   converter.Start(&source, &target, layer.TakeData(), sourceLength, 4294967295u);
   while (converter.IsBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::unique_ptr<uint8_t[]> data;
+  SampleData data;
   uint64_t length = 0;
   converter.Collect(&data, &length);
 

@@ -37,7 +37,7 @@ FormatRecord Bare(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits 
   return MakeFormatRecord(f);
 }
 
-std::unique_ptr<uint8_t[]> Copy(const std::vector<uint8_t>& bytes) {
+SampleData Copy(const std::vector<uint8_t>& bytes) {
   auto data = std::make_unique<uint8_t[]>(bytes.size() + 1);
   std::memcpy(data.get(), bytes.data(), bytes.size());
   return data;
@@ -302,7 +302,7 @@ TEST(WaveConverterTest, TwentyFourBitTargetHoldsTheSampleInItsHighBytes) {
 TEST(WaveConverterTest, EmptyDataConvertToNothing) {
   FormatRecord source = Suggested(kFormatIMAADPCM, 1, 22050);
   FormatRecord target = kWorking;
-  std::unique_ptr<uint8_t[]> data;
+  SampleData data;
   uint64_t length = 0;
   CWaveConverter converter;
   EXPECT_EQ(converter.Convert(source, target, &data, &length), ConvertResult::kOk);

@@ -31,7 +31,7 @@ std::vector<uint8_t> WorkingTone(uint32_t frames) {
   return bytes;
 }
 
-std::unique_ptr<uint8_t[]> Copy(const std::vector<uint8_t>& bytes) {
+SampleData Copy(const std::vector<uint8_t>& bytes) {
   auto data = std::make_unique<uint8_t[]>(bytes.size() + 1);
   std::memcpy(data.get(), bytes.data(), bytes.size());
   return data;
@@ -66,7 +66,7 @@ std::vector<uint8_t> RunOnWorker(FormatRecord source, FormatRecord target, const
   CWaveConverter converter;
   converter.Start(&source, &target, Copy(bytes), bytes.size(), largestBlock);
   while (converter.IsBusy()) std::this_thread::sleep_for(1ms);
-  std::unique_ptr<uint8_t[]> data;
+  SampleData data;
   uint64_t length = 0;
   converter.Collect(&data, &length);
   *failed = converter.HasFailed();
@@ -156,7 +156,7 @@ TEST(WaveConverterThreadTest, AbandoningALongConversionStopsTheWorkerPromptly) {
 
   // When the caller stops waiting and collects
   const auto before = std::chrono::steady_clock::now();
-  std::unique_ptr<uint8_t[]> data;
+  SampleData data;
   uint64_t length = 1;
   converter.Collect(&data, &length);
   const auto waited = std::chrono::steady_clock::now() - before;

@@ -136,7 +136,7 @@ TEST_P(WaveSavedFormatTest, PeersReadTheExactLengthAndTheTags) {
   const std::string path = folder.File("saved.wav");
   constexpr uint64_t kFrames = 3 * 44100;
   uint64_t length = kFrames * 4;
-  auto data = std::make_unique<uint8_t[]>(length);
+  SampleData data = std::make_unique<uint8_t[]>(length);
   for (uint64_t i = 0; i < length / 2; ++i)
     WriteLE16(data.get() + 2 * i, static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 0.031))));
   FormatRecord source = MakeFormatRecord(WorkingFormat());

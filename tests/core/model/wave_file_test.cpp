@@ -264,50 +264,47 @@ TEST(WaveFile, FactHoldsTheFramesTheCallerGives) {
   EXPECT_EQ(FramesAtRate(0xFFFFFFFFull, 44100, 48000), 4674794335ull);
 }
 
-struct TooLargeCase {
+struct SizeLimitCase {
   const char* name;
   uint64_t length;
   bool tags;
   bool fits;
 };
 
-class WaveTooLargeTest : public testing::TestWithParam<TooLargeCase> {};
+class WaveSizeLimitTest : public testing::TestWithParam<SizeLimitCase> {};
 
-TEST_P(WaveTooLargeTest, RiffSizeMustNotWrap) {
-  // Given a data length near the 32-bit limit of the RIFF size, and an old
-  // file at the target
-  const TooLargeCase& c = GetParam();
-  test_support::TemporaryFolder folder;
-  const std::string path = folder.File("big.wav");
-  test_support::WriteFileBytes(path, "old contents");
+TEST_P(WaveSizeLimitTest, RiffSizeMustNotWrap) {
+  // Given a data length near the 32-bit limit of the RIFF size
+  const SizeLimitCase& c = GetParam();
   TagSet tags;
   tags.fill("(empty)");
   tags[kTagTitle] = "Big";
   const FormatRecord pcm = MakeFormatRecord(WorkingFormat());
   // When the header is made
   const std::string header = WaveFileHeader(pcm, c.length, c.tags ? &tags : nullptr);
-  // Then it is made only when its sizes fit, and otherwise the save is
-  // refused before anything is written (the data are never touched)
-  EXPECT_EQ(header.empty(), !c.fits);
+  // Then it is plain RIFF only while its sizes fit; past that it is RF64,
+  // whose ds64 chunk holds the whole RIFF size
+  ASSERT_GE(header.size(), 28u);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(header.data());
   if (c.fits) {
-    EXPECT_EQ(ReadLE32(reinterpret_cast<const uint8_t*>(header.data()) + 4), 0xFFFFFFFEu);
+    EXPECT_EQ(header.substr(0, 4), "RIFF");
+    EXPECT_EQ(ReadLE32(bytes + 4), 0xFFFFFFFEu);
     return;
   }
-  const uint8_t oneByte = 0;
-  EXPECT_EQ(WriteWaveFile(pcm, &oneByte, c.length, path, c.tags ? &tags : nullptr), WriteResult::kTooLarge);
-  EXPECT_EQ(test_support::ReadFileBytes(path), "old contents");
-  size_t files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++files;
-  EXPECT_EQ(files, 1u);
+  EXPECT_EQ(header.substr(0, 4), "RF64");
+  EXPECT_EQ(ReadLE32(bytes + 4), 0xFFFFFFFFu);
+  EXPECT_EQ(header.substr(12, 4), "ds64");
+  const uint64_t listSize = c.tags ? 24 : 0;  // LIST, INFO and INAM "Big"
+  EXPECT_EQ(ReadLE64(bytes + 20), 4 + 36 + 24 + listSize + 8 + c.length + (c.length & 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(WaveFile, WaveTooLargeTest,
-                         testing::Values(TooLargeCase{"NearFourGiB", 0xFFFFFFF0u, false, false},
-                                         TooLargeCase{"LargestThatFits", 0xFFFFFFFEu - 36, false, true},
-                                         TooLargeCase{"OddLengthWhosePadByteOverflows", 0xFFFFFFFFu - 36, false, false},
-                                         TooLargeCase{"TagsTipItOver", 0xFFFFFFFEu - 36, true, false},
-                                         TooLargeCase{"BeyondThirtyTwoBits", 0x100000010ull, false, false}),
-                         [](const testing::TestParamInfo<TooLargeCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(WaveFile, WaveSizeLimitTest,
+                         testing::Values(SizeLimitCase{"NearFourGiB", 0xFFFFFFF0u, false, false},
+                                         SizeLimitCase{"LargestThatFits", 0xFFFFFFFEu - 36, false, true},
+                                         SizeLimitCase{"OddLengthWhosePadByteOverflows", 0xFFFFFFFFu - 36, false, false},
+                                         SizeLimitCase{"TagsTipItOver", 0xFFFFFFFEu - 36, true, false},
+                                         SizeLimitCase{"BeyondThirtyTwoBits", 0x100000010ull, false, false}),
+                         [](const testing::TestParamInfo<SizeLimitCase>& info) { return info.param.name; });
 
 TEST(WaveFile, TrailerHasNineBareSubChunks) {
   TagSet tags;

@@ -13,8 +13,8 @@
 
 namespace {
 
-std::unique_ptr<uint8_t[]> Bytes(const std::string& text) {
-  auto data = std::make_unique<uint8_t[]>(text.size() + 1);
+SampleData Bytes(const std::string& text) {
+  SampleData data = std::make_unique<uint8_t[]>(text.size() + 1);
   std::memcpy(data.get(), text.data(), text.size());
   return data;
 }
@@ -33,7 +33,7 @@ struct RecordingStep {
   std::vector<std::string> seen;
   std::vector<FormatRecord> sources;
 
-  ConvertStatus operator()(FormatRecord& source, FormatRecord& target, std::unique_ptr<uint8_t[]>* data,
+  ConvertStatus operator()(FormatRecord& source, FormatRecord& target, SampleData* data,
                            uint64_t* length) {
     seen.push_back(Text(data->get(), *length));
     sources.push_back(source);
@@ -128,7 +128,7 @@ TEST(WorkingFormatConversion, OnTheCallingThread) {
     SCOPED_TRACE(c.name);
     FormatRecord source = c.source;
     FormatRecord target = MakeFormatRecord(WorkingFormat());
-    auto data = std::make_unique<uint8_t[]>(c.length);
+    SampleData data = std::make_unique<uint8_t[]>(c.length);
     std::memset(data.get(), 0x90, c.length);
     uint64_t length = c.length;
     EXPECT_EQ(ConvertOnCallingThread(source, target, &data, &length), c.expected);

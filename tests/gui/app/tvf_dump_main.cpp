@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   std::printf("layers %zu\n", sound.layers.size());
   for (size_t i = 0; i < sound.layers.size(); ++i) {
     const CSoundLayer& layer = *sound.layers[i];
-    std::printf("layer %zu offset %d length %llu\n", i, layer.offset, static_cast<unsigned long long>(layer.length()));
+    std::printf("layer %zu offset %lld length %llu\n", i, static_cast<long long>(layer.offset), static_cast<unsigned long long>(layer.length()));
     if (argc < 3) continue;
     const std::string name = std::string(argv[2]) + std::to_string(i) + ".raw";
     std::FILE* out = std::fopen(name.c_str(), "wb");

@@ -162,7 +162,7 @@ TEST_F(ClipboardDlgTest, ClicksRemoveClearAllAndPasteWorkOnTheSelectedClip) {
   EXPECT_FALSE(Button(IDC_CLIP_PASTE)->isEnabled());
   QTest::mouseClick(Button(IDC_CLIP_PASTE), Qt::LeftButton);
   EXPECT_TRUE(pastes.isEmpty());
-  std::unique_ptr<uint8_t[]> data;
+  SampleData data;
   uint64_t length = 0;
   EXPECT_EQ(dock.store().GetSelectedClip(&data, &length), ClipResult::kNone);
 
@@ -337,7 +337,7 @@ TEST_F(ClipboardDlgTest, WaveDataPutOnTheClipboardBecomesAClipListedWithItsWhole
   EXPECT_EQ(Cell(0, 1), QStringLiteral("%1 bytes").arg(wave.size()));
   EXPECT_EQ(test_support::ReadFileBytes(dock.store().rows()[0].path), wave.toStdString());
   // And it pastes in the working format: 0.25 s of 4-byte frames
-  std::unique_ptr<uint8_t[]> data;
+  SampleData data;
   uint64_t length = 0;
   ASSERT_EQ(dock.store().GetSelectedClip(&data, &length), ClipResult::kOk);
   EXPECT_EQ(length, 44100u);

@@ -106,7 +106,7 @@ TEST_F(ClipboardWithXclipTest, AWaveFileFromAnotherProgramBecomesAClipWithItsWho
   EXPECT_EQ(dock.store().rows()[0].byteCount, wave.size());
   EXPECT_EQ(test_support::ReadFileBytes(dock.store().rows()[0].path), wave);
   // And it comes back in the working format: 0.25 s of 4-byte frames
-  std::unique_ptr<uint8_t[]> data;
+  SampleData data;
   uint64_t length = 0;
   ASSERT_EQ(dock.store().GetSelectedClip(&data, &length), ClipResult::kOk);
   EXPECT_EQ(length, 44100u);

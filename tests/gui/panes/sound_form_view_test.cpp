@@ -45,7 +45,7 @@ class SoundFormViewTest : public testing::Test {
 
   // A silent layer; positions far into the sound cost no memory when the
   // layer is short and placed at a large offset.
-  CSoundLayer& AddLayer(uint64_t length, int32_t offset = 0, const std::string& name = {}) {
+  CSoundLayer& AddLayer(uint64_t length, int64_t offset = 0, const std::string& name = {}) {
     CSoundLayer& layer =
         document.sound().AppendLayer(name, std::make_unique<uint8_t[]>(static_cast<size_t>(length)), length);
     layer.offset = offset;
@@ -243,7 +243,7 @@ TEST_F(SoundFormViewTest, IdentityRowsDescribeALayeredDocumentAndACompressedWave
 
 struct LengthCase {
   const char* name;
-  uint32_t totalBytes;
+  uint64_t totalBytes;
   uint16_t channels;
   const char* text;
 };
@@ -256,7 +256,7 @@ TEST_P(ApproximateLengthTest, ReadsSecondsFromOneSecondOn) {
   WaveFormat format = WorkingFormat();
   format.channels = GetParam().channels;
   document.sound().fileFormat = MakeFormatRecord(format);
-  AddLayer(4, static_cast<int32_t>(GetParam().totalBytes - 4));
+  AddLayer(4, static_cast<int64_t>(GetParam().totalBytes - 4));
   ShowPanel(0);
   EXPECT_EQ(Cell(IDC_PROPERTIES_LIST, 10, 1), QString::fromLatin1(GetParam().text));
 }
@@ -270,7 +270,10 @@ INSTANTIATE_TEST_SUITE_P(
                     LengthCase{"TwoAndAHalfSeconds", 441000, 2, "2 seconds"},
                     // 4,294,968 frames: their milliseconds overflow 32 bits
                     // and would read as "0 milliseconds".
-                    LengthCase{"LongSoundDoesNotWrap", 17179872, 2, "97 seconds"}),
+                    LengthCase{"LongSoundDoesNotWrap", 17179872, 2, "97 seconds"},
+                    // A layer placed past 4 GiB, and a whole day: hours beside the seconds.
+                    LengthCase{"SevenHours", 4445280000, 2, "25200 seconds (7:00:00)"},
+                    LengthCase{"OneDay", 15240960000, 2, "86400 seconds (24:00:00)"}),
     [](const testing::TestParamInfo<LengthCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SoundFormViewTest, UpdateAndRevertEditTheMarkedTagAndMarkTheDocumentModified) {

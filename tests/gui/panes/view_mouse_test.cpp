@@ -39,7 +39,7 @@ constexpr int kHeight = 130;
 
 struct LayerSpec {
   uint64_t frames;
-  int32_t offset;
+  int64_t offset;
   std::vector<EnvelopeNode> nodes;
 };
 
@@ -332,13 +332,13 @@ TEST(Mouse, PressOnANodeOfAnotherLayerMakesItActive) {
 
 struct MoveCase {
   const char* name;
-  int32_t offsetBefore;
+  int64_t offsetBefore;
   int activeBefore;
-  int32_t startBefore, endBefore;
+  int64_t startBefore, endBefore;
   int scroll;
   QPoint from, to;  // client points
-  int32_t offset;
-  int32_t start, end;
+  int64_t offset;
+  int64_t start, end;
   bool modified;
 };
 
@@ -383,11 +383,14 @@ INSTANTIATE_TEST_SUITE_P(
         // 1's offset first, and it moves with the layer.
         MoveCase{"ASelectionElsewhereBecomesTheLayersStart", 1600, 0, 100, 200, 0, {120, 90}, {150, 90}, 2080, 2080,
                  2080, true},
-        // A layer near the largest offset stops there: content x of
+        // Layers move on past 2^31 and 2^32 bytes: content x of
         // 2,147,483,000 is 134,217,687 + 40, client x 200 when scrolled
-        // 200 short of it; the header lies just left of that.
-        MoveCase{"StopsAtTheLargestOffset", 2147483000, 0, 0, 0, 134217727 - 200, {180, 90}, {400, 90}, 2147483647,
-                 2147483647, 2147483647, true}),
+        // 200 short of it; the header lies just left of that. 220 pixels
+        // right are 3,520 bytes.
+        MoveCase{"MovesPastTwoGigabytes", 2147483000, 0, 0, 0, 134217727 - 200, {180, 90}, {400, 90}, 2147486520,
+                 2147486520, 2147486520, true},
+        MoveCase{"MovesPastFourGigabytes", 4294966000, 0, 0, 0, 268435415 - 200, {180, 90}, {400, 90}, 4294969520,
+                 4294969520, 4294969520, true}),
     [](const testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------

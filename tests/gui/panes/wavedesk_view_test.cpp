@@ -214,13 +214,15 @@ TEST(View, RulersAtZoomFour) {
   EXPECT_GT(rightmostText(240), 2 * rightmostText(40));
 }
 
-TEST(View, TimeTextPadsMillisecondsToFourDigits) {
+TEST(View, TimeTextPadsMillisecondsToFourDigitsAndGivesHoursFromTenHoursOn) {
   struct Case {
     int64_t ms;
     const char* text;
   };
   for (const Case& c : {Case{61500, "01:01:0500"}, Case{0, "00:00:0000"}, Case{20, "00:00:0020"},
-                        Case{6000000, "100:00:0000"}})
+                        Case{6000000, "100:00:0000"}, Case{35999999, "599:59:0999"},
+                        Case{36000000, "10:00:00.000"}, Case{38527300, "10:42:07.300"},
+                        Case{86400000, "24:00:00.000"}, Case{360000000005, "100000:00:00.005"}})
     EXPECT_EQ(CWavedeskView::TimeText(c.ms).toStdString(), c.text);
 }
 
