@@ -30,6 +30,12 @@ void CActionHistory::DeleteRowsAfterCurrent() {
   m_rows.erase(m_rows.begin() + (m_current + 1), m_rows.end());
 }
 
+bool CActionHistory::WithdrawAction(CSound& sound) {
+  if (!UndoAction(sound)) return false;
+  DeleteRowsAfterCurrent();
+  return true;
+}
+
 void CActionHistory::Start(HistoryKind first, bool saved) {
   m_rows.clear();
   m_current = -1;

@@ -70,6 +70,9 @@ class CActionHistory {
   // brought back.
   [[nodiscard]] bool UndoAction(CSound& sound);
   [[nodiscard]] bool RedoAction(CSound& sound);
+  // Undoes the current row and forgets it, with the rows after it: no Redo
+  // brings it back. False, with nothing changed, as for UndoAction.
+  [[nodiscard]] bool WithdrawAction(CSound& sound);
 
   bool CanUndo() const { return m_current > 0; }
   bool CanRedo() const { return m_current + 1 < static_cast<int32_t>(m_rows.size()); }

@@ -10,10 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "core/model/polled_work.h"
 #include "core/model/sound.h"
 #include "core/model/wave_converter.h"
 #include "core/model/wave_format.h"
@@ -23,11 +25,13 @@ namespace {
 
 void PutId(uint8_t* p, const char* id) { std::memcpy(p, id, 4); }
 
-bool WriteAll(int fd, const uint8_t* bytes, uint64_t length) {
+// Writes in pieces of 8 MiB, so that a long clip reports how far it got and
+// stops soon after a cancel (false then, as for a failed write).
+bool WriteAll(int fd, const uint8_t* bytes, uint64_t length, PolledWork& work, uint64_t done, uint64_t total) {
+  constexpr uint64_t kPiece = uint64_t{8} << 20;
   while (length > 0) {
-    // Large single writes are cut short by the kernel anyway; keep each
-    // request well inside ssize_t.
-    const size_t request = length > (1u << 30) ? (1u << 30) : static_cast<size_t>(length);
+    if (work.cancelled.load(std::memory_order_relaxed)) return false;
+    const size_t request = static_cast<size_t>(std::min(length, kPiece));
     const ssize_t written = ::write(fd, bytes, request);
     if (written < 0) {
       if (errno == EINTR) continue;
@@ -36,6 +40,8 @@ bool WriteAll(int fd, const uint8_t* bytes, uint64_t length) {
     if (written == 0) return false;
     bytes += written;
     length -= static_cast<uint64_t>(written);
+    done += static_cast<uint64_t>(written);
+    work.percent.store(static_cast<int>(done * 100 / std::max<uint64_t>(total, 1)), std::memory_order_relaxed);
   }
   return true;
 }
@@ -96,13 +102,18 @@ CClipStore::CClipStore(std::string folder) : m_folder(std::move(folder)) {}
 CClipStore::~CClipStore() { ClearAll(); }
 
 std::string CClipStore::WriteClipFile(const uint8_t* header, size_t headerSize, const uint8_t* bytes,
-                                      uint64_t length) const {
+                                      uint64_t length, ProgressReport* progress) const {
   std::string path = m_folder;
   if (path.empty() || path.back() != '/') path += '/';
   path += "SDFXXXXXX";
   const int fd = ::mkstemp(path.data());
   if (fd < 0) return {};
-  bool ok = WriteAll(fd, header, headerSize) && WriteAll(fd, bytes, length);
+  const uint64_t total = headerSize + length;
+  bool written = false;
+  const bool goOn = RunPolled(progress, [&](PolledWork& work) {
+    written = WriteAll(fd, header, headerSize, work, 0, total) && WriteAll(fd, bytes, length, work, headerSize, total);
+  });
+  bool ok = goOn && written;
   // A failed close can mean the last bytes never reached the disk.
   if (::close(fd) != 0) ok = false;
   if (!ok) {
@@ -125,14 +136,15 @@ void CClipStore::InsertRow(std::string path, uint64_t byteCount) {
   m_selected = 0;
 }
 
-bool CClipStore::AddClip(const uint8_t* bytes, uint64_t length) {
+bool CClipStore::AddClip(const uint8_t* bytes, uint64_t length, ProgressReport* progress) {
   if (bytes == nullptr && length != 0) return false;
   // The RIFF size field holds length + 36 in 32 bits; a longer clip (hours
   // of sound) is kept as an RF64 file, which the wave reader reads back.
   if (length > UINT32_MAX - 36) {
     const std::string header = WaveFileHeader(MakeFormatRecord(WorkingFormat()), length);
     if (header.empty()) return false;
-    std::string path = WriteClipFile(reinterpret_cast<const uint8_t*>(header.data()), header.size(), bytes, length);
+    std::string path =
+        WriteClipFile(reinterpret_cast<const uint8_t*>(header.data()), header.size(), bytes, length, progress);
     if (path.empty()) return false;
     InsertRow(std::move(path), length);
     return true;
@@ -152,7 +164,7 @@ bool CClipStore::AddClip(const uint8_t* bytes, uint64_t length) {
   WriteLE16(header + 34, working.bitsPerSample);
   PutId(header + 36, "data");
   WriteLE32(header + 40, static_cast<uint32_t>(length));
-  std::string path = WriteClipFile(header, sizeof header, bytes, length);
+  std::string path = WriteClipFile(header, sizeof header, bytes, length, progress);
   if (path.empty()) return false;
   InsertRow(std::move(path), length);
   return true;

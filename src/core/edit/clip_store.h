@@ -16,6 +16,8 @@
 
 #include "core/model/sample_block.h"
 
+class ProgressReport;
+
 // One row of the list. The number behind " Sound Clip " is fixed when the
 // row is made (the row count then, plus one), so after deletions two rows can
 // carry the same number.
@@ -55,9 +57,9 @@ class CClipStore {
   // Writes `length` bytes of working-format sound behind the 44-byte header
   // to a new clip file and lists it on top, selected; a 25th row pushes the
   // oldest one out with its file. False, with the store unchanged and no file
-  // left behind, when the file cannot be written or the header's 32-bit sizes
-  // cannot state `length`.
-  [[nodiscard]] bool AddClip(const uint8_t* bytes, uint64_t length);
+  // left behind, when the file cannot be written or `progress` (when given)
+  // was cancelled; the write then runs on a worker while `progress` is polled.
+  [[nodiscard]] bool AddClip(const uint8_t* bytes, uint64_t length, ProgressReport* progress = nullptr);
   // Keeps a complete wave file from another program as a clip, byte for
   // byte, listed with its whole size. Data that does not begin as a RIFF
   // WAVE file is refused (false), as are write failures; the store is then
@@ -104,8 +106,8 @@ class CClipStore {
  private:
   // Writes `header` and then `bytes` to a new "SDF" file in the folder.
   // Returns its path, or an empty string (and no file) on failure.
-  std::string WriteClipFile(const uint8_t* header, size_t headerSize, const uint8_t* bytes,
-                            uint64_t length) const;
+  std::string WriteClipFile(const uint8_t* header, size_t headerSize, const uint8_t* bytes, uint64_t length,
+                            ProgressReport* progress = nullptr) const;
   void InsertRow(std::string path, uint64_t byteCount);
 
   std::string m_folder;

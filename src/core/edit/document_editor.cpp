@@ -259,6 +259,14 @@ EditResult DocumentEditor::Redo() {
   return EditResult::kDone;
 }
 
+EditResult DocumentEditor::Withdraw() {
+  if (!m_history.CanUndo()) return EditResult::kNothingToDo;
+  if (!m_history.WithdrawAction(sound())) return EditResult::kOutOfMemory;
+  m_document.SetModifiedFlag(!m_history.AtSavedRow());
+  HistoryChanged();
+  return EditResult::kDone;
+}
+
 void DocumentEditor::Select(Selection selection) { selection.ApplyTo(sound()); }
 
 bool DocumentEditor::ActivateLayer(int index, SelectionOnActivate rule) {

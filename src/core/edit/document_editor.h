@@ -111,6 +111,9 @@ class DocumentEditor {
   // to is the one in effect at the last save.
   [[nodiscard]] EditResult Undo();
   [[nodiscard]] EditResult Redo();
+  // Takes back the row in effect as if it had never been made: undoes it and
+  // forgets it, so that no Redo brings it back (a cancelled edit).
+  [[nodiscard]] EditResult Withdraw();
 
   // ---- The mouse's and the side panel's changes (no history entries)
   // The selection; each end is brought into the positions a sound has.

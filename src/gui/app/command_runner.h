@@ -6,6 +6,8 @@
 // refusals the core reports, and tells the document's windows what changed.
 #pragma once
 
+#include <cstdint>
+
 #include "core/edit/command_table.h"
 
 class CClipboardDlg;
@@ -26,7 +28,22 @@ class CCommandRunner {
   // The message of a refusal, for every route the same.
   void ShowRefusal(EditResult result) const;
 
+  // From this many bytes of sound (or of the clip a command takes) on, a
+  // command's operation runs on a worker under the progress window, and its
+  // Cancel takes the operation back.
+  static constexpr uint64_t kLongWorkBytes = uint64_t{64} << 20;
+  // Tests lower the bound to see the long route on short sounds, and show
+  // its progress window at once.
+  static void SetLongWork(uint64_t bytes, int showAfterMs) {
+    s_longWorkBytes = bytes;
+    s_longWorkShowAfterMs = showAfterMs;
+  }
+
  private:
+  bool RunLong(const CommandInfo& command, CWavedeskDoc& document, CommandContext& context, uint64_t bytes);
+
+  static uint64_t s_longWorkBytes;
+  static int s_longWorkShowAfterMs;
   QWidget* m_owner;
   CClipboardDlg* m_clipboard;
 };

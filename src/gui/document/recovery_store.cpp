@@ -102,6 +102,11 @@ void CRecoveryStore::OnChanged(uint64_t id) {
 void CRecoveryStore::WriteNow(uint64_t id) {
   Watched* watched = Find(id);
   if (watched == nullptr || !watched->changedSinceCopy || !watched->document->IsModified()) return;
+  // An edit is under way on its worker: the copy waits for the next quiet moment.
+  if (watched->document->IsBusy()) {
+    Arm(*watched);
+    return;
+  }
   watched->writing = true;
   watched->lastWrite.start();
   const std::vector<uint64_t> lengths = SoundSnapshot::LayerLengths(watched->document->sound());
@@ -122,6 +127,12 @@ void CRecoveryStore::OnPrepared(uint64_t id, std::shared_ptr<SoundSnapshot> snap
     return;
   }
   CWavedeskDoc& document = *watched->document;
+  if (document.IsBusy()) {
+    watched->writing = false;
+    Drop(std::move(snapshot));
+    Arm(*watched);
+    return;
+  }
   // The copy holds everything up to here, including changes made while the
   // blocks were prepared.
   if (!snapshot || !snapshot->Fill(document.sound())) {

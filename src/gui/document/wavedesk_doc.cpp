@@ -8,8 +8,10 @@
 #include <QMessageBox>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "core/audio/sound_playback.h"
+#include "core/model/polled_work.h"
 #include "gui/base/popup_progress.h"
 #include "gui/base/stored_text.h"
 
@@ -41,13 +43,43 @@ void CWavedeskDoc::SetTitle(const QString& title) {
 QString CWavedeskDoc::DisplayTitle() const { return IsModified() ? m_title + QLatin1Char('*') : m_title; }
 
 void CWavedeskDoc::ModifiedChanged(bool modified) {
+  if (IsBusy()) {
+    m_held.modified = true;
+    m_held.modifiedValue = modified;
+    return;
+  }
   emit titleChanged(DisplayTitle());
   emit modifiedChanged(modified);
 }
 
-void CWavedeskDoc::ContentChanged() { emit contentChanged(); }
+void CWavedeskDoc::ContentChanged() {
+  if (IsBusy()) {
+    m_held.content = true;
+    return;
+  }
+  emit contentChanged();
+}
 
-void CWavedeskDoc::HistoryChanged() { emit historyChanged(); }
+void CWavedeskDoc::HistoryChanged() {
+  if (IsBusy()) {
+    m_held.history = true;
+    return;
+  }
+  emit historyChanged();
+}
+
+bool CWavedeskDoc::RunBusy(ProgressReport& progress, const std::function<void()>& work) {
+  m_held = {};
+  m_busy.store(true, std::memory_order_release);
+  const bool goOn = RunPolled(&progress, [&work](PolledWork&) { work(); });
+  m_busy.store(false, std::memory_order_release);
+  // The worker has been joined: what it held is ours to read.
+  const HeldNews held = std::exchange(m_held, {});
+  if (held.modified) ModifiedChanged(held.modifiedValue);
+  if (held.content) ContentChanged();
+  if (held.history) HistoryChanged();
+  return goOn;
+}
 
 bool CWavedeskDoc::OnNewDocument(const GeneratorParameters& parameters, bool* cancelled) {
   // A long sound takes a while; a short one is made before the window could

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -19,6 +20,7 @@
 #include "core/model/wave_generator.h"
 
 class CSoundPlayback;
+class ProgressReport;
 class RawPCMQuestions;
 class SoundOutputDevice;
 
@@ -72,6 +74,15 @@ class CWavedeskDoc : public QObject, private SoundDocumentObserver {
   void SetNew(bool isNew);
 
   void UpdateAllViews(UpdateHint hint = UpdateHint::kAll) { emit updateAllViews(hint); }
+
+  // Runs `work` (an operation of the editor) on a worker thread while
+  // `progress` keeps the windows alive. Meanwhile the document is busy: its
+  // views paint what they showed before, nothing else reads or changes the
+  // sound, and what the core tells the document is held back and told when
+  // the work has ended. Returns false when the progress was cancelled (the
+  // work has ended either way).
+  bool RunBusy(ProgressReport& progress, const std::function<void()>& work);
+  bool IsBusy() const { return m_busy.load(std::memory_order_acquire); }
 
   // A new document: one generated layer, made under the progress window
   // when it takes long. False when nothing was made; `cancelled`, when
@@ -157,7 +168,17 @@ class CWavedeskDoc : public QObject, private SoundDocumentObserver {
   // ("Layer 1", "Voice"); empty when it keeps all there is.
   QString LayersAWaveLoses() const;
 
+  // What the core reported while the document was busy, told afterwards.
+  struct HeldNews {
+    bool modified = false;
+    bool modifiedValue = false;
+    bool content = false;
+    bool history = false;
+  };
+
   EditableDocument m_model;
+  std::atomic<bool> m_busy{false};
+  HeldNews m_held;  // written by the worker only while busy
   QString m_pathName;
   QString m_title = QStringLiteral("Untitled");
   bool m_isNew = false;

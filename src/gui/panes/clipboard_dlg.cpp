@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMainWindow>
@@ -14,7 +15,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <new>
 
 #include "core/edit/clip_columns.h"
 #include "core/model/settings_record.h"
@@ -135,8 +135,8 @@ void CClipboardDlg::RestoreSize(const QSize& size) {
 
 QSize CClipboardDlg::RememberedSize() const { return m_sized ? size() : m_restoredSize; }
 
-bool CClipboardDlg::AddCopiedClip(const uint8_t* bytes, uint64_t length) {
-  if (!m_store.AddClip(bytes, length)) return false;
+bool CClipboardDlg::AddCopiedClip(const uint8_t* bytes, uint64_t length, ProgressReport* progress) {
+  if (!m_store.AddClip(bytes, length, progress)) return false;
   RefreshList();
   if (m_settings->showClipboardOnCopy != 0) show();
   OfferNewestClip();
@@ -147,22 +147,14 @@ void CClipboardDlg::OfferNewestClip() {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (clipboard == nullptr || m_store.empty()) return;
   // The clip file is the complete wave file other programs expect, header
-  // and all; reading it back keeps one writer of that header.
-  QFile file(QString::fromStdString(m_store.rows().front().path));
-  if (!file.open(QIODevice::ReadOnly)) return;
-  QByteArray wave;
-  try {
-    wave = file.readAll();
-  } catch (const std::bad_alloc&) {
-    // A clip too large to hold twice stays in the manager only.
-    return;
-  }
-  if (wave.size() != file.size()) return;
-  QMimeData* mime = MakeWaveMimeData(wave);
+  // and all; it is read only when one of them asks.
+  const ClipRow& newest = m_store.rows().front();
+  QMimeData* mime = MakeWaveFileMimeData(QString::fromStdString(newest.path));
+  if (mime == nullptr) return;
   // Known before the clipboard announces the change, which it may do at once.
   m_offered = mime;
-  m_offeredPath = m_store.rows().front().path;
-  m_offeredSize = wave.size();
+  m_offeredPath = newest.path;
+  m_offeredSize = QFileInfo(QString::fromStdString(newest.path)).size();
   clipboard->setMimeData(mime, QClipboard::Clipboard);
 }
 

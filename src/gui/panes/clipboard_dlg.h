@@ -54,8 +54,9 @@ class CClipboardDlg : public QDockWidget, public RestorableBar {
   // on top and selected, the bar shows itself when the preference asks for
   // it, and the clip goes onto the system clipboard as a complete wave file.
   // False, with nothing listed and the system clipboard untouched, when the
-  // clip file cannot be written.
-  [[nodiscard]] bool AddCopiedClip(const uint8_t* bytes, uint64_t length);
+  // clip file cannot be written or `progress` (when given: the file is then
+  // written on a worker while it is polled) was cancelled.
+  [[nodiscard]] bool AddCopiedClip(const uint8_t* bytes, uint64_t length, ProgressReport* progress = nullptr);
 
   // Makes row `index` the selected clip (an index naming no row leaves the
   // selection as it was) and asks for it to be pasted: the Paste drop-down.

@@ -289,7 +289,10 @@ void CWavedeskView::UpdateSelectionByInversion(int64_t previousStart, int64_t pr
 }
 
 void CWavedeskView::paintEvent(QPaintEvent*) {
-  const bool copyOnly = m_copyOnly && m_backBuffer.size() == viewport()->size();
+  // While an edit runs on its worker the sound is not the view's to read:
+  // the last picture stands until the edit has ended.
+  const bool busy = m_document->IsBusy();
+  const bool copyOnly = busy || (m_copyOnly && m_backBuffer.size() == viewport()->size());
   if (!copyOnly) Render();
   QPainter painter(viewport());
   painter.drawImage(0, 0, m_backBuffer);
@@ -321,7 +324,7 @@ void CWavedeskView::Render() {
 
 void CWavedeskView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  if (!m_initialised) return;
+  if (!m_initialised || m_document->IsBusy()) return;
   UpdateScrollRange();
   if (m_zoomToFitPending && isVisible() && clientWidth() > ViewGeometry::kHeaderWidth) {
     m_zoomToFitPending = false;
@@ -410,6 +413,7 @@ void CWavedeskView::timerEvent(QTimerEvent* event) {
     QAbstractScrollArea::timerEvent(event);
     return;
   }
+  if (m_document->IsBusy()) return;
   if (CSoundPlayback* playback = m_document->playback()) {
     playback->OnPlayTimer();
     AnnounceActiveLayerChange();

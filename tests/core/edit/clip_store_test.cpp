@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "core/edit/clip_columns.h"
+#include "core/model/progress_report.h"
 #include "core/model/wave_converter_peer_util.h"
 #include "test_support.h"
 
@@ -247,6 +250,36 @@ TEST_F(ClipStoreTest, RefusedOrFailedClipsLeaveStoreAndFolderUnchanged) {
 
   EXPECT_EQ(store.size(), 1u);
   EXPECT_EQ(store.selected(), 0);
+  EXPECT_EQ(FilesIn(folder.path()), 1u);
+}
+
+// Answers its polls from a script: true until the poll numbered `cancelAt`.
+class ScriptedProgress final : public ProgressReport {
+ public:
+  explicit ScriptedProgress(int cancelAt) : m_cancelAt(cancelAt) {}
+  bool Poll(int percent) override {
+    percents.push_back(percent);
+    return static_cast<int>(percents.size()) < m_cancelAt;
+  }
+  std::vector<int> percents;
+
+ private:
+  int m_cancelAt;
+};
+
+TEST_F(ClipStoreTest, AClipWrittenUnderAProgressIsWholeAndACancelLeavesNothing) {
+  CClipStore store(folder.path().string());
+  // Large enough that the write outlasts the first poll (20 ms) on any disk.
+  const std::vector<uint8_t> bytes = Pattern(size_t{192} << 20, 5);
+  ScriptedProgress patient(INT32_MAX);
+  ASSERT_TRUE(store.AddClip(bytes.data(), bytes.size(), &patient));
+  ASSERT_EQ(store.size(), 1u);
+  EXPECT_EQ(fs::file_size(store.rows()[0].path), bytes.size() + 44);
+  EXPECT_TRUE(std::is_sorted(patient.percents.begin(), patient.percents.end()));
+
+  ScriptedProgress cancelling(1);
+  EXPECT_FALSE(store.AddClip(bytes.data(), bytes.size(), &cancelling));
+  EXPECT_EQ(store.size(), 1u);
   EXPECT_EQ(FilesIn(folder.path()), 1u);
 }
 

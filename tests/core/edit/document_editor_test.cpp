@@ -162,6 +162,23 @@ TEST(Cut, UndoOfAnEmptyCutChangesNothing) {
   EXPECT_EQ(doc.editor.history().RedoLabel(), "&Redo - Cut\tCtrl+Y");
 }
 
+TEST(Withdraw, TakesTheLastEditBackWithoutARedoAndKeepsTheSavedRow) {
+  EditDocument doc;
+  doc.AddLayer(40);
+  EXPECT_EQ(doc.editor.Withdraw(), EditResult::kNothingToDo);
+  doc.editor.MarkSaved();
+  doc.sound().selectionStart = 8;
+  doc.sound().selectionEnd = 16;
+  ASSERT_EQ(doc.editor.Cut(nullptr), EditResult::kDone);
+  ASSERT_TRUE(doc.document.IsModified());
+
+  ASSERT_EQ(doc.editor.Withdraw(), EditResult::kDone);
+  EXPECT_EQ(LayerBytes(doc.layer(0)), Bytes(0, 40));
+  EXPECT_EQ(doc.editor.history().rows().size(), 1u);
+  EXPECT_FALSE(doc.editor.history().CanRedo());
+  EXPECT_FALSE(doc.document.IsModified());
+}
+
 TEST(Mix, AddsTheClipAsANewLayerThatUndoTakesOut) {
   EditDocument doc;
   doc.AddLayer(40);

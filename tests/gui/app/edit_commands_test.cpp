@@ -2,6 +2,7 @@
 // to the clipboard manager and the history, Undo's label names the action,
 // Undo puts the bytes back, Paste takes the manager's clip, and the
 // refusals of the core come up with their texts.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPushButton>
@@ -16,7 +17,10 @@
 #include <vector>
 
 #include "core/edit/clip_store.h"
+#include "core/model/sample_block.h"
+#include "gui/app/command_runner.h"
 #include "gui/app/main_frame.h"
+#include "gui/base/progress_popup.h"
 #include "gui/base/resource_ids.h"
 #include "gui/app/wavedesk_app.h"
 #include "gui/document/wavedesk_doc.h"
@@ -103,6 +107,75 @@ TEST_F(EditCommandsTest, TheManagersPasteButtonPastesItsSelectedClip) {
   frame()->clipboardDlg()->findChild<QPushButton*>(ControlName(IDC_CLIP_PASTE))->click();
   EXPECT_EQ(sound.layers[0]->length(), length + 40);
   EXPECT_EQ(sound.layers[0]->data()[0], 9);
+}
+
+// The long route on a sound of 256 MiB, made long for the runner by
+// lowering its bound: Cut under the progress window, and Cut cancelled.
+class LongEditTest : public EditCommandsTest {
+ protected:
+  void SetUp() override {
+    EditCommandsTest::SetUp();
+    CSoundLayer& layer = *document()->sound().layers[0];
+    constexpr uint64_t kBytes = uint64_t{256} << 20;
+    SampleData block = AllocateSamples(kBytes);
+    ASSERT_NE(block, nullptr);
+    for (uint64_t i = 0; i < kBytes; i += 4096) block[i] = static_cast<uint8_t>(i >> 12);
+    layer.SetData(std::move(block), kBytes);
+    CCommandRunner::SetLongWork(0, 0);
+  }
+  void TearDown() override { CCommandRunner::SetLongWork(CCommandRunner::kLongWorkBytes, 500); }
+
+  // Clicks Cancel in the progress window once it shows; true when it did.
+  void CancelWhenTheWindowShows(QTimer& poll, QString* title) {
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&poll, title] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* progress = qobject_cast<CProgressPopup*>(widget);
+        if (progress == nullptr || !progress->isVisible()) continue;
+        *title = progress->windowTitle();
+        progress->findChild<QPushButton*>(ControlName(IDC_PROGRESS_CANCEL))->click();
+        poll.stop();
+      }
+    });
+    poll.start();
+  }
+};
+
+TEST_F(LongEditTest, ACutRunsUnderTheProgressWindowAndItsCancelLeavesTheSoundAsItWas) {
+  CSound& sound = document()->sound();
+  CSoundLayer& layer = *sound.layers[0];
+  const uint64_t length = layer.length();
+  const std::vector<uint8_t> head(layer.data(), layer.data() + 8192);
+  // A cut of a second in the middle, carried through
+  sound.selectionStart = 1 << 20;
+  sound.selectionEnd = (1 << 20) + 176400;
+  ASSERT_TRUE(frame()->ExecuteCommand(kCut));
+  EXPECT_EQ(layer.length(), length - 176400);
+  ASSERT_EQ(frame()->clipboardDlg()->store().size(), 1u);
+  EXPECT_EQ(UndoText(), QStringLiteral("&Undo - Cut\tCtrl+Z"));
+  ASSERT_TRUE(frame()->ExecuteCommand(kUndo));
+  ASSERT_EQ(layer.length(), length);
+  EXPECT_EQ(std::vector<uint8_t>(layer.data(), layer.data() + 8192), head);
+  ASSERT_TRUE(frame()->ExecuteCommand(CommandId::kRedo));
+  const uint64_t cut = layer.length();
+  ASSERT_EQ(cut, length - 176400);
+
+  // Everything cut, and Cancel pressed in the window that comes up
+  sound.selectionStart = 0;
+  sound.selectionEnd = static_cast<int64_t>(cut);
+  QTimer poll;
+  QString title;
+  CancelWhenTheWindowShows(poll, &title);
+  ASSERT_TRUE(frame()->ExecuteCommand(kCut));
+  EXPECT_EQ(title, QStringLiteral("Cut"));
+  // The sound is as it was, no Redo offers the cut, no clip was added
+  ASSERT_EQ(layer.length(), cut);
+  EXPECT_EQ(std::vector<uint8_t>(layer.data(), layer.data() + 8192), head);
+  EXPECT_EQ(document()->history().rows().size(), 2u);
+  EXPECT_FALSE(document()->history().CanRedo());
+  EXPECT_EQ(UndoText(), QStringLiteral("&Undo - Cut\tCtrl+Z"));
+  EXPECT_EQ(frame()->clipboardDlg()->store().size(), 1u);
+  EXPECT_FALSE(document()->IsBusy());
 }
 
 // The address space the process may use from now on is what it uses plus

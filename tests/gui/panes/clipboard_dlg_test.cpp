@@ -315,6 +315,13 @@ TEST_F(ClipboardDlgTest, ACopyGoesOnTheSystemClipboardAsAWaveFileAndIsListedOnce
   EXPECT_EQ(mime->data(QStringLiteral("audio/x-wav")), file);
   QTest::qWait(50);
   EXPECT_EQ(dock.store().size(), 1u);
+  // The offer reads the file when asked, so it holds no copy of its own; it
+  // stays whole after the clip and its file are gone from the manager
+  EXPECT_TRUE(mime->formats().contains(QStringLiteral("audio/wav")));
+  QTest::mouseClick(Button(IDC_CLIP_CLEAR_ALL), Qt::LeftButton);
+  ASSERT_EQ(FilesIn(folder.path()), 0u);
+  EXPECT_EQ(QGuiApplication::clipboard()->mimeData(), mime);
+  EXPECT_EQ(mime->data(QStringLiteral("audio/wav")), file);
 }
 
 TEST_F(ClipboardDlgTest, WaveDataPutOnTheClipboardBecomesAClipListedWithItsWholeSize) {
