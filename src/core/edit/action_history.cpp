@@ -47,6 +47,7 @@ void CActionHistory::Start(HistoryKind first, bool saved) {
 
 bool CActionHistory::AddAction(CSound& sound, HistoryKind kind, int32_t layerIndex) {
   auto action = std::make_unique<CHistoryAction>(kind, layerIndex, m_spillThreshold);
+  action->SetListener(&m_listener);
   if (!action->Record(sound)) return false;
   Insert(kind, std::move(action));
   return true;
@@ -55,6 +56,7 @@ bool CActionHistory::AddAction(CSound& sound, HistoryKind kind, int32_t layerInd
 bool CActionHistory::AddSplices(CSound& sound, HistoryKind kind, int32_t layerIndex,
                                 std::span<const SpliceRequest> splices) {
   auto action = std::make_unique<CHistoryAction>(kind, layerIndex, m_spillThreshold);
+  action->SetListener(&m_listener);
   if (!action->RecordSplices(sound, splices)) return false;
   Insert(kind, std::move(action));
   return true;

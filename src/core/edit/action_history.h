@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/edit/history_action.h"
@@ -89,6 +90,8 @@ class CActionHistory {
   const std::vector<HistoryRow>& rows() const { return m_rows; }
   int32_t currentIndex() const { return m_current; }
   uint64_t spillThreshold() const { return m_spillThreshold; }
+  // Told of every byte exchange of every entry (see SpliceListener).
+  void SetSpliceListener(SpliceListener listener) { m_listener = std::move(listener); }
 
  private:
   void DeleteRowsAfterCurrent();
@@ -98,6 +101,7 @@ class CActionHistory {
   int32_t m_current = -1;
   uint64_t m_spillThreshold;
   Clock m_clock;
+  SpliceListener m_listener;
   uint64_t m_nextSerial = 1;
   uint64_t m_savedSerial = 0;  // 0: no row is the saved state
 };

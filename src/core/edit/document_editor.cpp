@@ -25,6 +25,53 @@ int64_t Signed(uint64_t position) { return static_cast<int64_t>(position); }
 DocumentEditor::DocumentEditor(SoundDocument& document, uint64_t spillThreshold)
     : m_document(document), m_history(spillThreshold) {
   m_history.Start(HistoryKind::kNew, !document.IsModified());
+  m_history.SetSpliceListener([this](int32_t layerIndex, const CSoundLayer& layer, std::span<const AppliedSplice> steps) {
+    JournalSplices(layerIndex, layer, steps);
+  });
+}
+
+void DocumentEditor::JournalSplices(int32_t layerIndex, const CSoundLayer& layer, std::span<const AppliedSplice> steps) {
+  if (!m_journal.enabled()) return;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    // A later step that moved or overwrote what an earlier one inserted
+    // would make the bytes read below wrong for the earlier one.
+    for (size_t later = i + 1; later < steps.size(); ++later) {
+      if (steps[i].inserted != 0 && steps[later].start < steps[i].start + steps[i].inserted) {
+        m_journal.GiveUp();
+        return;
+      }
+    }
+    JournalSplice record;
+    record.layer = layerIndex;
+    record.start = steps[i].start;
+    record.removed = steps[i].removed;
+    record.insertedLength = steps[i].inserted;
+    if (record.insertedLength != 0) {
+      if (record.insertedLength > EditJournal::kLargestRecords || record.start + record.insertedLength > layer.length()) {
+        m_journal.GiveUp();
+        return;
+      }
+      record.inserted = AllocateSamples(record.insertedLength);
+      if (record.inserted == nullptr) {
+        m_journal.GiveUp();
+        return;
+      }
+      std::memcpy(record.inserted.get(), layer.data() + record.start, record.insertedLength);
+    }
+    m_journal.Add(std::move(record));
+  }
+}
+
+DocumentEditor::JournalledOperation::JournalledOperation(DocumentEditor& editor)
+    : m_editor(editor), m_before(editor.m_document.changeSerial()) {}
+
+DocumentEditor::JournalledOperation::~JournalledOperation() {
+  CSound& sound = m_editor.sound();
+  m_editor.m_journal.Settle(m_before, m_editor.m_document.changeSerial(),
+                            [&sound](int32_t layer) -> const std::vector<EnvelopeNode>* {
+                              if (layer < 0 || static_cast<size_t>(layer) >= sound.layers.size()) return nullptr;
+                              return &sound.layers[static_cast<size_t>(layer)]->nodes;
+                            });
 }
 
 void DocumentEditor::StartHistory(bool createdNew) {
@@ -86,6 +133,7 @@ EditResult DocumentEditor::Copy(ClipBytes* clip) {
 }
 
 EditResult DocumentEditor::Cut(ClipBytes* clip) {
+  const JournalledOperation journalled(*this);
   CSound& s = sound();
   LayerRange range;
   if (!SelectedRange(&range)) return EditResult::kNothingToDo;
@@ -109,6 +157,7 @@ EditResult DocumentEditor::Cut(ClipBytes* clip) {
 }
 
 EditResult DocumentEditor::Paste(const uint8_t* clip, uint64_t length) {
+  const JournalledOperation journalled(*this);
   CSound& s = sound();
   // Only whole frames: a partial one would shift every later sample.
   const uint64_t c = clip == nullptr ? 0 : length / kFrameBytes * kFrameBytes;
@@ -128,6 +177,7 @@ EditResult DocumentEditor::Paste(const uint8_t* clip, uint64_t length) {
 }
 
 EditResult DocumentEditor::Crop() {
+  const JournalledOperation journalled(*this);
   CSound& s = sound();
   LayerRange range;
   if (!SelectedRange(&range)) return EditResult::kNothingToDo;
@@ -244,6 +294,7 @@ EditResult DocumentEditor::RemoveAllNodes() {
 }
 
 EditResult DocumentEditor::Undo() {
+  const JournalledOperation journalled(*this);
   if (!m_history.CanUndo()) return EditResult::kNothingToDo;
   if (!m_history.UndoAction(sound())) return EditResult::kOutOfMemory;
   m_document.SetModifiedFlag(!m_history.AtSavedRow());
@@ -252,6 +303,7 @@ EditResult DocumentEditor::Undo() {
 }
 
 EditResult DocumentEditor::Redo() {
+  const JournalledOperation journalled(*this);
   if (!m_history.CanRedo()) return EditResult::kNothingToDo;
   if (!m_history.RedoAction(sound())) return EditResult::kOutOfMemory;
   m_document.SetModifiedFlag(!m_history.AtSavedRow());
@@ -260,6 +312,7 @@ EditResult DocumentEditor::Redo() {
 }
 
 EditResult DocumentEditor::Withdraw() {
+  const JournalledOperation journalled(*this);
   if (!m_history.CanUndo()) return EditResult::kNothingToDo;
   if (!m_history.WithdrawAction(sound())) return EditResult::kOutOfMemory;
   m_document.SetModifiedFlag(!m_history.AtSavedRow());

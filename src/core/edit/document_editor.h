@@ -18,6 +18,7 @@
 #include <string>
 
 #include "core/edit/action_history.h"
+#include "core/edit/edit_journal.h"
 #include "core/model/selection.h"
 #include "core/model/sound_document.h"
 #include "core/model/wave_generator.h"
@@ -141,7 +142,25 @@ class DocumentEditor {
   // bytes and rounded up to whole frames; false without an active layer.
   bool SelectedRange(LayerRange* range);
 
+  // The byte edits since the last whole copy of the document, for its
+  // crash-recovery copy (off until that enables it).
+  EditJournal& journal() { return m_journal; }
+
  private:
+  // Settles the journal when an operation that may make byte edits ends.
+  class JournalledOperation {
+   public:
+    explicit JournalledOperation(DocumentEditor& editor);
+    ~JournalledOperation();
+    JournalledOperation(const JournalledOperation&) = delete;
+    JournalledOperation& operator=(const JournalledOperation&) = delete;
+
+   private:
+    DocumentEditor& m_editor;
+    uint64_t m_before;
+  };
+
+  void JournalSplices(int32_t layerIndex, const CSoundLayer& layer, std::span<const AppliedSplice> steps);
   [[nodiscard]] bool Record(HistoryKind kind, int32_t layerIndex);
   // A byte edit of the active layer through a history row that keeps what
   // it removes.
@@ -153,4 +172,5 @@ class DocumentEditor {
 
   SoundDocument& m_document;
   CActionHistory m_history;
+  EditJournal m_journal;
 };

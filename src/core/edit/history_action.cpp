@@ -160,7 +160,7 @@ bool CHistoryAction::ApplySplice(CSoundLayer& layer, Splice& splice) {
     return false;
   }
   uint8_t* bytes = block.get();
-  std::memmove(bytes + start + in, bytes + start + out, length - start - out);
+  if (in != out) std::memmove(bytes + start + in, bytes + start + out, length - start - out);
   if (in != 0) std::memcpy(bytes + start, kept.get(), in);
   // A block that cannot shrink keeps its spare room past the layer's length.
   if (in < out) (void)ResizeSamples(block, length, newLength);
@@ -178,8 +178,11 @@ bool CHistoryAction::ExchangeBytes(CSound& sound, LayerBytes& saved, bool forwar
   const auto at = [&](size_t step) -> Splice& {
     return saved.splices[forward ? step : saved.count - 1 - step];
   };
+  std::array<AppliedSplice, 2> applied{};
   for (size_t step = 0; step < saved.count; ++step) {
-    if (ApplySplice(*layer, at(step))) continue;
+    Splice& splice = at(step);
+    applied[step] = {splice.start, splice.lengthInLayer, splice.bytes.length()};
+    if (ApplySplice(*layer, splice)) continue;
     while (step-- > 0) (void)ApplySplice(*layer, at(step));
     return false;
   }
@@ -189,6 +192,8 @@ bool CHistoryAction::ExchangeBytes(CSound& sound, LayerBytes& saved, bool forwar
   layer->RebuildSnapshot();
   m_length = 0;
   for (size_t i = 0; i < saved.count; ++i) m_length += saved.splices[i].bytes.length();
+  if (m_listener != nullptr && *m_listener)
+    (*m_listener)(m_layerIndex, *layer, std::span<const AppliedSplice>(applied.data(), saved.count));
   return true;
 }
 

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <array>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -57,6 +58,19 @@ struct SpliceRequest {
   uint64_t insertedLength = 0;
 };
 
+// One step of a byte exchange as it was applied to its layer: at `start`,
+// `removed` bytes gave way to `inserted` bytes (which stand at `start` once
+// the exchange is done, unless a later step moved them).
+struct AppliedSplice {
+  uint64_t start = 0;
+  uint64_t removed = 0;
+  uint64_t inserted = 0;
+};
+// Told of every byte exchange an entry makes (recording, undo, redo), after
+// it succeeded: the layer's index, the layer as it now is, and the steps.
+using SpliceListener =
+    std::function<void(int32_t layerIndex, const CSoundLayer& layer, std::span<const AppliedSplice> steps)>;
+
 struct HistoryKindInfo {
   HistoryKind kind;
   std::string_view name;  // the row's text and the Undo/Redo menu suffix
@@ -88,6 +102,10 @@ class CHistoryAction {
   // be read back or a block cannot be allocated.
   [[nodiscard]] bool Undo(CSound& sound);
   [[nodiscard]] bool Redo(CSound& sound);
+
+  // The listener told of this entry's byte exchanges (null: none). It must
+  // outlive the entry.
+  void SetListener(const SpliceListener* listener) { m_listener = listener; }
 
   HistoryKind kind() const { return m_kind; }
   HistoryExchange exchange() const { return InfoFor(m_kind).exchange; }
@@ -133,5 +151,6 @@ class CHistoryAction {
   int32_t m_layerIndex;
   uint64_t m_spillThreshold;
   uint64_t m_length = 0;
+  const SpliceListener* m_listener = nullptr;
   std::variant<std::monostate, LayerBytes, OneLayer, LayerList> m_saved;
 };

@@ -117,6 +117,12 @@ void RecoveryFolder::ReadFolder() {
       ::unlink(FilePath(name).c_str());
       continue;
     }
+    const size_t suffix = std::string(kJournalSuffix).size();
+    if (name.size() > suffix && name.compare(name.size() - suffix, suffix, kJournalSuffix) == 0) {
+      const std::string copy = name.substr(0, name.size() - suffix);
+      if (RecoveryIndex::IsEntryFileName(copy) && !IsRegularFile(FilePath(copy))) ::unlink(FilePath(name).c_str());
+      continue;
+    }
     int64_t modified = 0;
     if (!RecoveryIndex::IsEntryFileName(name) || !IsRegularFile(FilePath(name), &modified)) continue;
     const bool known = std::any_of(m_entries.begin(), m_entries.end(), [&](const RecoveryEntry& e) { return e.file == name; });
@@ -159,6 +165,25 @@ std::string RecoveryFolder::NewEntryFile() {
 bool RecoveryFolder::Store(const RecoveryEntry& entry, SoundSnapshot& snapshot) {
   if (!isOpen() || !RecoveryIndex::IsEntryFileName(entry.file)) return false;
   if (snapshot.Write(FilePath(entry.file)) != WriteResult::kOk) return false;
+  // The older journal names the older copy and would never be applied to
+  // this one (should it stay after a crash here); the next append starts a
+  // journal of this copy.
+  ::unlink(JournalPath(entry.file).c_str());
+  return List(entry);
+}
+
+bool RecoveryFolder::AppendJournal(const RecoveryEntry& entry, const std::vector<JournalSplice>& records) {
+  if (!isOpen() || !RecoveryIndex::IsEntryFileName(entry.file)) return false;
+  const std::string journal = JournalPath(entry.file);
+  if (!IsRegularFile(journal)) {
+    CopyIdentity copy;
+    if (!IdentifyCopy(FilePath(entry.file), &copy) || !StartJournal(journal, copy)) return false;
+  }
+  if (!::AppendJournal(journal, records)) return false;
+  return List(entry);
+}
+
+bool RecoveryFolder::List(const RecoveryEntry& entry) {
   std::lock_guard<std::mutex> lock(m_mutex);
   const auto known = std::find_if(m_entries.begin(), m_entries.end(), [&](const RecoveryEntry& e) { return e.file == entry.file; });
   if (known != m_entries.end())
@@ -171,6 +196,8 @@ bool RecoveryFolder::Store(const RecoveryEntry& entry, SoundSnapshot& snapshot) 
 bool RecoveryFolder::Remove(const std::string& file) {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (!isOpen() || !RecoveryIndex::IsEntryFileName(file)) return false;
+  // The journal first: without its copy it would be an orphan.
+  ::unlink(JournalPath(file).c_str());
   if (::unlink(FilePath(file).c_str()) != 0 && errno != ENOENT) return false;
   const size_t before = m_entries.size();
   std::erase_if(m_entries, [&](const RecoveryEntry& e) { return e.file == file; });
@@ -180,7 +207,13 @@ bool RecoveryFolder::Remove(const std::string& file) {
 ReadResult RecoveryFolder::Load(const std::string& file, CSound& sound, uint32_t* repairedNodes) const {
   // A store replaces the file whole (a rename): a read sees the old or the new one.
   if (!RecoveryIndex::IsEntryFileName(file)) return ReadResult::kBadDocument;
-  return sound.ReadDocumentFile(FilePath(file), repairedNodes);
+  // The copy's identity is taken before it is read: a store that replaces
+  // it meanwhile makes the journal another copy's, and it is left alone.
+  CopyIdentity copy;
+  const bool identified = IdentifyCopy(FilePath(file), &copy);
+  const ReadResult read = sound.ReadDocumentFile(FilePath(file), repairedNodes);
+  if (read == ReadResult::kOk && identified) (void)ApplyJournal(JournalPath(file), copy, sound);
+  return read;
 }
 
 bool RecoveryFolder::WriteIndex() {

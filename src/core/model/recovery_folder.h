@@ -30,6 +30,7 @@
 
 #include "core/model/file_result.h"
 #include "core/model/recovery_index.h"
+#include "core/model/recovery_journal.h"
 
 class CSound;
 class SoundSnapshot;
@@ -63,26 +64,37 @@ class RecoveryFolder {
   std::string NewEntryFile();
 
   // Writes `snapshot` as the document file of `entry` and lists the entry
-  // (replacing an older line for the same file). False when a write
-  // failed: the entry then holds its older state (the document's write
-  // failed) or the newer document under its older line (the index's).
+  // (replacing an older line for the same file); the entry's journal, which
+  // belonged to the older copy, goes. False when a write failed: the entry then holds
+  // its older state (the document's write failed) or the newer document
+  // under its older line (the index's).
   [[nodiscard]] bool Store(const RecoveryEntry& entry, SoundSnapshot& snapshot);
+  // Appends the byte edits `records` to the journal of the stored entry
+  // `entry` (see recovery_journal.h), starting one for its copy when it has
+  // none, and lists the entry's new time. False when the copy is missing or
+  // a write failed: the next state must then be stored whole.
+  [[nodiscard]] bool AppendJournal(const RecoveryEntry& entry, const std::vector<JournalSplice>& records);
   // Deletes the entry's document file and its index line. Also true when
   // there was no such entry; false when the file could not be deleted (the
   // entry is then kept).
   bool Remove(const std::string& file);
 
-  // Reads the entry's document into `sound`: the results of
-  // CSound::ReadDocumentFile, and ReadResult::kBadDocument for a name that
-  // is not an entry's.
+  // Reads the entry's document into `sound`, with the edits of its journal
+  // applied: the results of CSound::ReadDocumentFile, and
+  // ReadResult::kBadDocument for a name that is not an entry's.
   [[nodiscard]] ReadResult Load(const std::string& file, CSound& sound, uint32_t* repairedNodes = nullptr) const;
 
   std::string FilePath(const std::string& file) const;
+  // The journal beside the entry's document file.
+  std::string JournalPath(const std::string& file) const { return FilePath(file) + kJournalSuffix; }
+  static constexpr const char* kJournalSuffix = ".journal";
 
  private:
   // Writes the index, or deletes it when no entry is left: a folder whose
   // documents were all saved or closed is empty. Called with m_mutex held.
   bool WriteIndex();
+  // Lists `entry` (replacing the line of the same file) and writes the index.
+  bool List(const RecoveryEntry& entry);
   void ReadFolder();
 
   mutable std::mutex m_mutex;

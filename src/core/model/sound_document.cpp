@@ -121,6 +121,7 @@ SoundDocument::SoundDocument(const SettingsRecord& settings) : m_settings(settin
 void SoundDocument::SetModifiedFlag(bool modified) {
   // Every change reports itself by marking the document modified; whoever
   // keeps a copy of the unsaved state hears of each one.
+  if (modified) ++m_changeSerial;
   if (modified && m_observer != nullptr) m_observer->ContentChanged();
   if (m_modified == modified) return;
   m_modified = modified;

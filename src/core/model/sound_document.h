@@ -111,6 +111,9 @@ class SoundDocument {
 
   bool IsModified() const { return m_modified; }
   void SetModifiedFlag(bool modified = true);
+  // How many changes the document has had: every SetModifiedFlag(true)
+  // counts one.
+  uint64_t changeSerial() const { return m_changeSerial; }
   void SetObserver(SoundDocumentObserver* observer) { m_observer = observer; }
   // The action history changed (the editor calls this).
   void NotifyHistoryChanged() {
@@ -205,5 +208,6 @@ class SoundDocument {
   const SettingsRecord& m_settings;
   CSound m_sound;
   bool m_modified = false;
+  uint64_t m_changeSerial = 0;
   SoundDocumentObserver* m_observer = nullptr;
 };

@@ -77,6 +77,7 @@ void CRecoveryStore::Watch(CWavedeskDoc* document, const std::string& entryFile)
   watched.timer->setSingleShot(true);
   connect(watched.timer, &QTimer::timeout, this, [this, id] { WriteNow(id); });
   connect(document, &CWavedeskDoc::contentChanged, this, [this, id] { OnChanged(id); });
+  document->editor().journal().Enable(true);
   connect(document, &CWavedeskDoc::modifiedChanged, this, [this, id](bool modified) {
     if (!modified) OnSaved(id);
   });
@@ -107,6 +108,8 @@ void CRecoveryStore::WriteNow(uint64_t id) {
     Arm(*watched);
     return;
   }
+  if (watched->journalReady && AppendJournal(id, *watched)) return;
+  watched->journalReady = false;
   watched->writing = true;
   watched->lastWrite.start();
   const std::vector<uint64_t> lengths = SoundSnapshot::LayerLengths(watched->document->sound());
@@ -142,11 +145,9 @@ void CRecoveryStore::OnPrepared(uint64_t id, std::shared_ptr<SoundSnapshot> snap
     Arm(*watched);
     return;
   }
-  RecoveryEntry entry;
-  entry.file = watched->file;
-  entry.originalPath = QFile::encodeName(document.pathName()).toStdString();
-  entry.title = document.title().toUtf8().toStdString();
-  entry.time = QDateTime::currentSecsSinceEpoch();
+  // The journal starts over from this copy.
+  document.editor().journal().Mark(document.model().changeSerial());
+  const RecoveryEntry entry = EntryFor(*watched);
   watched->changedSinceCopy = false;
   watched->listed = true;
   // The job holds the copy and the entry by value: nothing of the document.
@@ -157,6 +158,43 @@ void CRecoveryStore::OnPrepared(uint64_t id, std::shared_ptr<SoundSnapshot> snap
   });
 }
 
+RecoveryEntry CRecoveryStore::EntryFor(const Watched& watched) const {
+  RecoveryEntry entry;
+  entry.file = watched.file;
+  entry.originalPath = QFile::encodeName(watched.document->pathName()).toStdString();
+  entry.title = watched.document->title().toUtf8().toStdString();
+  entry.time = QDateTime::currentSecsSinceEpoch();
+  return entry;
+}
+
+bool CRecoveryStore::AppendJournal(uint64_t id, Watched& watched) {
+  CWavedeskDoc& document = *watched.document;
+  auto records = std::make_shared<std::vector<JournalSplice>>();
+  if (!document.editor().journal().Take(document.model().changeSerial(), records.get())) return false;
+  watched.writing = true;
+  watched.lastWrite.start();
+  watched.changedSinceCopy = false;
+  m_worker.start([this, id, records, entry = EntryFor(watched)]() mutable {
+    const bool ok = m_folder.AppendJournal(entry, *records);
+    records.reset();
+    QMetaObject::invokeMethod(this, [this, id, ok] { OnJournalled(id, ok); }, Qt::QueuedConnection);
+  });
+  return true;
+}
+
+void CRecoveryStore::OnJournalled(uint64_t id, bool ok) {
+  Watched* watched = Find(id);
+  if (watched == nullptr) return;
+  watched->writing = false;
+  if (!ok) {
+    // The edits in those records are in no file: the next copy is whole.
+    watched->journalReady = false;
+    watched->changedSinceCopy = true;
+  }
+  if (watched->changedSinceCopy && watched->document->IsModified()) Arm(*watched);
+  emit stored(QString::fromStdString(watched->file), ok);
+}
+
 void CRecoveryStore::Drop(std::shared_ptr<SoundSnapshot> snapshot) {
   if (snapshot) m_worker.start([snapshot = std::move(snapshot)]() mutable { snapshot.reset(); });
 }
@@ -165,6 +203,7 @@ void CRecoveryStore::OnWritten(uint64_t id, bool ok) {
   Watched* watched = Find(id);
   if (watched != nullptr) {
     watched->writing = false;
+    watched->journalReady = ok;
     // A failed write is tried again after the interval, with whatever
     // the document holds by then.
     if (!ok) watched->changedSinceCopy = true;
@@ -182,6 +221,7 @@ void CRecoveryStore::OnSaved(uint64_t id) {
   if (watched == nullptr) return;
   watched->timer->stop();
   watched->changedSinceCopy = false;
+  watched->journalReady = false;
   if (watched->listed) RemoveEntry(watched->file);
   watched->listed = false;
 }

@@ -19,6 +19,12 @@
 // during a write loses its entry once the write ends. The copy belongs to the
 // write, so a document may go away at any time.
 //
+// Once a whole copy is in the folder, the byte edits made after it (Cut,
+// Paste, Crop, and their Undo and Redo: the editor's journal) are appended
+// to the copy's journal instead of copying the document again, so that a
+// cut in a sound of hours costs what it changed. Any other change, or a
+// journal that cannot be written, brings the next whole copy.
+//
 // The entry goes when the document is saved (it is no longer modified) or
 // closed: after a normal exit the folder is empty.
 #pragma once
@@ -98,6 +104,7 @@ class CRecoveryStore : public QObject {
     bool writing = false;          // a copy is being prepared or on its way to the folder
     bool changedSinceCopy = false; // changes the folder does not hold yet
     bool listed = false;           // the folder holds (or will hold) an entry
+    bool journalReady = false;     // a whole copy is stored, with its journal to append to
   };
 
   void OnChanged(uint64_t id);
@@ -107,6 +114,11 @@ class CRecoveryStore : public QObject {
   void WriteNow(uint64_t id);
   void OnPrepared(uint64_t id, std::shared_ptr<SoundSnapshot> snapshot);
   void OnWritten(uint64_t id, bool ok);
+  // Appends the editor's journal to the entry; false when the journal
+  // cannot bring the copy up to date (a whole copy is then written).
+  bool AppendJournal(uint64_t id, Watched& watched);
+  void OnJournalled(uint64_t id, bool ok);
+  RecoveryEntry EntryFor(const Watched& watched) const;
   // Lets the worker free a copy nobody writes: freeing a large block takes
   // a while too.
   void Drop(std::shared_ptr<SoundSnapshot> snapshot);

@@ -129,21 +129,21 @@ TEST(ActionHistory, AMergeRowPushedOutFreesTheLayersOfItsList) {
   EXPECT_EQ(destroyed, 3);
 }
 
-TEST(ActionHistory, UndoAndRedoAlternateWithoutCopies) {
+TEST(ActionHistory, UndoAndRedoAlternateExactly) {
+  // The layer's block is edited in place and resized (a heap block may move
+  // when it does): what holds is the bytes each way, round after round.
   EditDocument doc;
   CSoundLayer& layer = doc.AddLayer(40);
   doc.sound().selectionStart = 8;
   doc.sound().selectionEnd = 16;
   ASSERT_EQ(PasteBytes(doc.editor, Bytes(0, 4, 200)), EditResult::kDone);
-  const uint8_t* pasted = layer.data();
+  const std::vector<uint8_t> pasted = Join({Bytes(0, 8), Bytes(0, 4, 200), Bytes(16, 40)});
+  ASSERT_EQ(LayerBytes(layer), pasted);
   ASSERT_EQ(doc.editor.Undo(), EditResult::kDone);
-  const uint8_t* original = layer.data();
   for (int round = 0; round < 3; ++round) {
     ASSERT_EQ(doc.editor.Redo(), EditResult::kDone);
-    EXPECT_EQ(layer.data(), pasted);
-    EXPECT_EQ(layer.length(), 36u);
+    EXPECT_EQ(LayerBytes(layer), pasted);
     ASSERT_EQ(doc.editor.Undo(), EditResult::kDone);
-    EXPECT_EQ(layer.data(), original);
     EXPECT_EQ(LayerBytes(layer), Bytes(0, 40));
   }
 }

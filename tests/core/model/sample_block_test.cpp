@@ -191,8 +191,9 @@ TEST_P(SampleBlockReleaseTest, ReleaseGivesTheMemoryBack) {
   ASSERT_GE(filled, before + 56 * kMiB);
   // When it is released
   block.reset();
-  // Then the process no longer holds its pages
-  EXPECT_LE(ResidentBytes(), before + 8 * kMiB) << "before " << before << ", filled " << filled;
+  // Then the process no longer holds its pages (a sanitizer's shadow of
+  // them, an eighth of their size, may stay)
+  EXPECT_LE(ResidentBytes(), before + 16 * kMiB) << "before " << before << ", filled " << filled;
 }
 
 INSTANTIATE_TEST_SUITE_P(MappedBackings, SampleBlockReleaseTest,

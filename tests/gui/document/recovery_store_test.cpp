@@ -146,6 +146,42 @@ TEST_F(RecoveryStoreTest, WritesAModifiedDocumentAShortWhileAfterItsChanges) {
   EXPECT_GT(m_store.RemainingMs(document.get()), 30000);
 }
 
+TEST_F(RecoveryStoreTest, AfterAWholeCopyCutsAndTheirUndoGoToItsJournal) {
+  auto document = NewDocument();
+  m_store.Watch(document.get());
+  Change(*document, 111);
+  ASSERT_TRUE(WaitForStore());
+  m_store.WaitForWorker();
+  const std::string file = m_store.EntryFile(document.get());
+  const std::string copyPath = m_store.recoveryFolder().FilePath(file);
+  CopyIdentity whole, now;
+  ASSERT_TRUE(IdentifyCopy(copyPath, &whole));
+  m_store.SetTimes(kQuietMs, 50);
+  // A cut, then its undo: each reaches the entry through the journal alone
+  const uint64_t length = document->sound().layers[0]->length();
+  document->editor().Select(Selection::Range(400, 800));
+  ASSERT_EQ(document->editor().Cut(nullptr), EditResult::kDone);
+  ASSERT_TRUE(WaitForStore());
+  m_store.WaitForWorker();
+  ASSERT_TRUE(IdentifyCopy(copyPath, &now));
+  EXPECT_EQ(now, whole);
+  EXPECT_EQ(ReadEntry(file)->layers[0]->length(), length - 400);
+  ASSERT_EQ(document->editor().Undo(), EditResult::kDone);
+  ASSERT_TRUE(WaitForStore());
+  m_store.WaitForWorker();
+  ASSERT_TRUE(IdentifyCopy(copyPath, &now));
+  EXPECT_EQ(now, whole);
+  EXPECT_EQ(ReadEntry(file)->layers[0]->length(), length);
+  EXPECT_GT(std::filesystem::file_size(m_store.recoveryFolder().JournalPath(file)), 400u);
+  // Samples changed in place are no byte edit of the journal: a whole copy
+  Change(*document, 555);
+  ASSERT_TRUE(WaitForStore());
+  m_store.WaitForWorker();
+  ASSERT_TRUE(IdentifyCopy(copyPath, &now));
+  EXPECT_NE(now, whole);
+  EXPECT_EQ(FirstSamples(*ReadEntry(file)), std::vector<int16_t>{555});
+}
+
 TEST_F(RecoveryStoreTest, KeepsNothingOfADocumentThatIsNotModified) {
   auto document = NewDocument();
   m_store.Watch(document.get());
