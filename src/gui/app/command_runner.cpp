@@ -127,7 +127,11 @@ bool CCommandRunner::Run(const CommandInfo& command, CWavedeskDoc* document) {
     const int selected = m_clipboard->store().selected();
     if (selected >= 0) bytes += m_clipboard->store().rows()[static_cast<size_t>(selected)].byteCount;
   }
-  const bool longWork = !command.has(kAsksNewLayer) && bytes >= s_longWorkBytes;
+  // The commands that move samples (each stops playback first, but Copy,
+  // which only reads, and Mix, which refuses to run while the sound plays).
+  const bool movesSamples = command.has(kWaitCursor) || takesClip || command.id == CommandId::kUndo ||
+                            command.id == CommandId::kRedo;
+  const bool longWork = movesSamples && !command.has(kAsksNewLayer) && bytes >= s_longWorkBytes;
   if (longWork) return RunLong(command, *document, context, bytes);
 
   if (takesClip) {

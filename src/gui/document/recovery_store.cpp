@@ -222,6 +222,8 @@ void CRecoveryStore::OnSaved(uint64_t id) {
   watched->timer->stop();
   watched->changedSinceCopy = false;
   watched->journalReady = false;
+  // The records of the saved state are of no use; they may hold much.
+  watched->document->editor().journal().Mark(watched->document->model().changeSerial());
   if (watched->listed) RemoveEntry(watched->file);
   watched->listed = false;
 }

@@ -34,7 +34,7 @@ std::vector<int16_t> Reference(CSoundLayer& layer, uint64_t position, size_t cou
   for (size_t j = 0; j < count; ++j) {
     const int64_t d = static_cast<int64_t>(position / 2 + j) - shift;
     if (d < 0 || d >= static_cast<int64_t>(layer.sampleCount())) continue;
-    const double v = layer.GetGain(static_cast<uint32_t>(2 * d)) * layer.samples()[d];
+    const double v = layer.GetGain(2 * d) * layer.samples()[d];
     out[j] = static_cast<int16_t>(std::trunc(std::clamp(v, -32768.0, 32767.0)));
   }
   return out;
@@ -43,7 +43,7 @@ std::vector<int16_t> Reference(CSoundLayer& layer, uint64_t position, size_t cou
 struct FillCase {
   const char* name;
   uint64_t length;  // bytes of the layer
-  int32_t offset;
+  int64_t offset;
   uint64_t position;  // sound position of the first slot
   size_t count;       // slots filled
   bool envelopeOn;
@@ -79,6 +79,12 @@ const FillCase kFillCases[] = {
     {"LayerOfOneByteIsSilent", 1, 0, 0, 16, true, {}},
     {"NegativeOffsetReadsOnlyTheLayer", 40000, -30000, 0, 20000, true, {{-1.0, 0}, {1.0, 39996}}},
     {"PositionBeyondFourGigabytes", 40000, 0, 0x1FFFFFF00ull, 100, true, {}},
+    // Layers placed past 2^31 and 2^32 bytes play at their place, silence
+    // before them, their ramps where they are.
+    {"LayerPastTwoGigabytes", 4000, (int64_t{1} << 31) + 400, (uint64_t{1} << 31) - 400, 2400, true,
+     {{-1.0, 0}, {1.0, 3996}}},
+    {"LayerPastFourGigabytes", 4000, (int64_t{1} << 32) + 400, (uint64_t{1} << 32) - 400, 2400, true,
+     {{-1.0, 0}, {1.0, 3996}}},
     {"PositionNearTheTopOfTheOffsetRange", 4000, INT32_MAX - 2001, INT32_MAX - 4001ull, 4000, true,
      {{-1.0, 0}, {1.0, 3996}}},
 };
