@@ -12,20 +12,7 @@
 #include <string>
 
 #include "core/edit/document_editor.h"
-
-namespace {
-
-// Peak resident set of this process in bytes, from /proc/self/status.
-uint64_t PeakResidentBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
-  }
-  return 0;
-}
-
-}  // namespace
+#include "peak_memory.h"
 
 int main(int argc, char** argv) {
   int minutes = 60;

@@ -13,17 +13,9 @@
 #include <string>
 
 #include "core/edit/document_editor.h"
+#include "peak_memory.h"
 
 namespace {
-
-uint64_t PeakResidentBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
-  }
-  return 0;
-}
 
 template <typename Work>
 double Seconds(Work work) {

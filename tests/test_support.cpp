@@ -59,4 +59,33 @@ std::string Chunk(const std::string& id, const std::string& body, bool pad) {
   return chunk;
 }
 
+
+AddressSpaceLimit::AddressSpaceLimit(uint64_t headroom) {
+  getrlimit(RLIMIT_AS, &m_before);
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  uint64_t kilobytes = 0;
+  while (std::getline(status, line))
+    if (line.rfind("VmSize:", 0) == 0) kilobytes = std::stoull(line.substr(7));
+  rlimit limited = m_before;
+  limited.rlim_cur = kilobytes * 1024 + headroom;
+  setrlimit(RLIMIT_AS, &limited);
+}
+
+AddressSpaceLimit::~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &m_before); }
+
+bool UnderSanitizer() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
 }  // namespace test_support

@@ -177,21 +177,9 @@ bool TemporaryFolderIsMemory() {
   return ::statfs(folder != nullptr && *folder != '\0' ? folder : "/tmp", &about) == 0 && about.f_type == TMPFS_MAGIC;
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 TEST(LimitedMemory, ASoundTwiceTheMemoryOpensPlaysCutsAndSavesAsADocument) {
   // A sanitizer's shadow memory would count against the limit.
-  if (kSanitized) GTEST_SKIP() << "not under a sanitizer";
+  if (test_support::UnderSanitizer()) GTEST_SKIP() << "not under a sanitizer";
   if (TemporaryFolderIsMemory()) GTEST_SKIP() << "the temporary folder is tmpfs: files there are memory";
   MemoryCgroup cgroup(kLimit);
   if (cgroup.folder().empty()) GTEST_SKIP() << "no memory cgroup can be made here";

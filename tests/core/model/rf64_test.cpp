@@ -304,44 +304,10 @@ INSTANTIATE_TEST_SUITE_P(
                     PeerCase{"FfmpegStreamedToAPipe", kFfmpegRf64Tone + "-f wav pipe:1 | cat > \"$F\""}),
     [](const testing::TestParamInfo<PeerCase>& info) { return info.param.name; });
 
-// AddressSanitizer reserves its own memory and ends the program when an
-// allocation fails, where the reader expects a null pointer.
-#if defined(__SANITIZE_ADDRESS__)
-#define WAVEDESK_ADDRESS_LIMIT_WORKS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WAVEDESK_ADDRESS_LIMIT_WORKS 0
-#endif
-#endif
-#ifndef WAVEDESK_ADDRESS_LIMIT_WORKS
-#define WAVEDESK_ADDRESS_LIMIT_WORKS 1
-#endif
-
-// The address space the process may use from now on is what it uses plus
-// `headroom`; the limit goes when the object does.
-class AddressSpaceLimit {
- public:
-  explicit AddressSpaceLimit(uint64_t headroom) {
-    getrlimit(RLIMIT_AS, &m_before);
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    uint64_t kilobytes = 0;
-    while (std::getline(status, line))
-      if (line.rfind("VmSize:", 0) == 0) kilobytes = std::stoull(line.substr(7));
-    rlimit limited = m_before;
-    limited.rlim_cur = kilobytes * 1024 + headroom;
-    setrlimit(RLIMIT_AS, &limited);
-  }
-  ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &m_before); }
-  AddressSpaceLimit(const AddressSpaceLimit&) = delete;
-  AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
-
- private:
-  rlimit m_before{};
-};
-
 TEST(Rf64, DataPastFourGiBIsReadWhole) {
-  if (!WAVEDESK_ADDRESS_LIMIT_WORKS) GTEST_SKIP() << "this build cannot limit its allocations";
+  // A sanitizer ends the program when an allocation fails, where the reader
+  // expects a null pointer.
+  if (test_support::UnderSanitizer()) GTEST_SKIP() << "this build cannot limit its allocations";
   // Given our RF64 header in front of 4 GiB and 8 bytes of data: a sparse
   // file, which costs neither disk nor time
   constexpr uint64_t kLength = (1ull << 32) + 8;
@@ -354,7 +320,7 @@ TEST(Rf64, DataPastFourGiBIsReadWhole) {
   // When it is read with far less memory than the data need
   ReadResult result;
   {
-    const AddressSpaceLimit limit(1ull << 30);
+    const test_support::AddressSpaceLimit limit(1ull << 30);
     result = sound.ReadWaveFile();
   }
   // Then the reader asks for all of it and reports that it cannot have it:

@@ -178,27 +178,6 @@ TEST_F(LongEditTest, ACutRunsUnderTheProgressWindowAndItsCancelLeavesTheSoundAsI
   EXPECT_FALSE(document()->IsBusy());
 }
 
-// The address space the process may use from now on is what it uses plus
-// `headroom`; the limit goes when the object does.
-class AddressSpaceLimit {
- public:
-  explicit AddressSpaceLimit(uint64_t headroom) {
-    getrlimit(RLIMIT_AS, &m_before);
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    uint64_t kilobytes = 0;
-    while (std::getline(status, line))
-      if (line.rfind("VmSize:", 0) == 0) kilobytes = std::stoull(line.substr(7));
-    rlimit limited = m_before;
-    limited.rlim_cur = kilobytes * 1024 + headroom;
-    setrlimit(RLIMIT_AS, &limited);
-  }
-  ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &m_before); }
-
- private:
-  rlimit m_before{};
-};
-
 TEST_F(EditCommandsTest, AClipLargerThanTheMemoryLeftIsRefusedWithTheMessage) {
   // Given a clip of 48 MiB in the clipboard manager
   constexpr uint64_t kClip = uint64_t{48} << 20;
@@ -212,7 +191,7 @@ TEST_F(EditCommandsTest, AClipLargerThanTheMemoryLeftIsRefusedWithTheMessage) {
   QString text;
   {
     // When there is less memory left than the clip needs, Paste says so
-    AddressSpaceLimit limit(kClip / 16);
+    test_support::AddressSpaceLimit limit(kClip / 16);
     text = gui_test::AnswerMessageBox([this] { frame()->ExecuteCommand(kPaste); });
   }
   EXPECT_EQ(text, QStringLiteral("Your System doesn't have the resources necessary to perform this operation"));
@@ -220,7 +199,7 @@ TEST_F(EditCommandsTest, AClipLargerThanTheMemoryLeftIsRefusedWithTheMessage) {
   {
     // And when there is room for the clip once, Mix makes it a layer
     // without a second copy
-    AddressSpaceLimit limit(kClip + kClip / 2);
+    test_support::AddressSpaceLimit limit(kClip + kClip / 2);
     text = gui_test::AnswerMessageBox([this] { frame()->ExecuteCommand(CommandId::kMix); });
   }
   EXPECT_TRUE(text.isEmpty()) << text.toStdString();
