@@ -62,6 +62,15 @@ bool CActionHistory::AddSplices(CSound& sound, HistoryKind kind, int32_t layerIn
   return true;
 }
 
+bool CActionHistory::AddInPlace(CSound& sound, HistoryKind kind, int32_t layerIndex, uint64_t start,
+                                SampleData& before, uint64_t length) {
+  auto action = std::make_unique<CHistoryAction>(kind, layerIndex, m_spillThreshold);
+  action->SetListener(&m_listener);
+  if (!action->RecordInPlace(sound, start, before, length)) return false;
+  Insert(kind, std::move(action));
+  return true;
+}
+
 void CActionHistory::Insert(HistoryKind kind, std::unique_ptr<CHistoryAction> action) {
   const size_t before = m_rows.size();
   DeleteRowsAfterCurrent();

@@ -64,6 +64,11 @@ class CActionHistory {
   // with the rows and the sound unchanged, when it cannot be made.
   [[nodiscard]] bool AddSplices(CSound& sound, HistoryKind kind, int32_t layerIndex,
                                 std::span<const SpliceRequest> splices);
+  // Records a byte edit already made in place (see
+  // CHistoryAction::RecordInPlace); false, with the rows unchanged and
+  // `before` still the caller's, when it cannot.
+  [[nodiscard]] bool AddInPlace(CSound& sound, HistoryKind kind, int32_t layerIndex, uint64_t start,
+                                SampleData& before, uint64_t length);
   // Stop playback, exchange the current row's state (undo) or the next row's
   // (redo) with the sound, bring the active layer and the selection back
   // into the layers, move the current index. False, with nothing changed,

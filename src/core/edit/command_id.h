@@ -35,6 +35,11 @@ enum class CommandId : int {
   kInsertNode = 280,
   kRemoveAllNodes = 283,
   kDeleteNode = 279,  // the view's node menu
+  // Effects
+  kReverse = 325,
+  kInvert = 326,
+  kSilence = 327,
+  kRemoveDcOffset = 328,
   // Zoom
   kZoomIn = 158,
   kZoomOut = 159,

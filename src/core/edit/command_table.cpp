@@ -1,6 +1,8 @@
 // The rows of the command table (see the header).
 #include "core/edit/command_table.h"
 
+#include "core/edit/sample_effects.h"
+
 namespace {
 
 using namespace command_flags;
@@ -26,9 +28,13 @@ EditResult RunDeleteLayer(CommandContext& c) { return c.editor.DeleteLayer(); }
 EditResult RunMergeLayers(CommandContext& c) { return c.editor.MergeLayers(); }
 EditResult RunInsertNode(CommandContext& c) { return c.editor.InsertNode(); }
 EditResult RunRemoveAllNodes(CommandContext& c) { return c.editor.RemoveAllNodes(); }
+EditResult RunReverse(CommandContext& c) { return c.editor.ApplyEffect(HistoryKind::kReverse, Reverse); }
+EditResult RunInvert(CommandContext& c) { return c.editor.ApplyEffect(HistoryKind::kInvert, Invert); }
+EditResult RunSilence(CommandContext& c) { return c.editor.ApplyEffect(HistoryKind::kSilence, Silence); }
+EditResult RunRemoveDcOffset(CommandContext& c) { return c.editor.ApplyEffect(HistoryKind::kRemoveDc, RemoveDcOffset); }
 
 constexpr MenuInfo kMenus[] = {
-    {"&File", false}, {"&Edit", true}, {"&Layer", true}, {"&Controls", true},
+    {"&File", false}, {"&Edit", true}, {"&Layer", true}, {"Effect&s", true}, {"&Controls", true},
     {"&View", false}, {"&Tools", false}, {"&Window", true}, {"&Help", false},
 };
 
@@ -88,6 +94,17 @@ const std::vector<CommandInfo>& Table() {
        kNeedsDocument},
       {kMergeLayers, "&Layer", "", "&Merge Layers", {}, "Merges layers into one layer\nMerge", HasDocument,
        RunMergeLayers, kNeedsDocument | kWaitCursor},
+      // Effects: each works on the selection, or on the whole active layer
+      // when nothing is selected
+      {kReverse, "Effect&s", "", "&Reverse", {}, "Reverse the selection, or the whole layer\nReverse", HasDocument,
+       RunReverse, kNeedsDocument | kWaitCursor},
+      {kInvert, "Effect&s", "", "In&vert", {}, "Turn the selection upside down\nInvert", HasDocument, RunInvert,
+       kNeedsDocument | kWaitCursor},
+      {kSilence, "Effect&s", "", "&Silence", {}, "Make the selection silent, keeping its length\nSilence",
+       HasDocument, RunSilence, kNeedsDocument | kWaitCursor},
+      {kRemoveDcOffset, "Effect&s", "", "Remove &DC Offset", {},
+       "Centre each channel of the selection on zero\nRemove DC Offset", HasDocument, RunRemoveDcOffset,
+       kNeedsDocument | kWaitCursor},
       // Controls
       {kPlay, "&Controls", "", "&Play", {}, "Play the active wave file\nPlay", HasDocument, nullptr, kNeedsDocument},
       {kPlayAll, "&Controls", "", "Play &All", {}, "Play the entire wave\nPlay All", HasDocument, nullptr,

@@ -311,6 +311,36 @@ EditResult DocumentEditor::Redo() {
   return EditResult::kDone;
 }
 
+EditResult DocumentEditor::ApplyEffect(HistoryKind kind, const FrameEffect& effect) {
+  const JournalledOperation journalled(*this);
+  CSound& s = sound();
+  LayerRange range;
+  if (!SelectedRange(&range)) return EditResult::kNothingToDo;
+  CSoundLayer& layer = *s.activeLayer();
+  uint64_t start = range.start;
+  uint64_t length = range.length() / kFrameBytes * kFrameBytes;
+  if (length == 0) {
+    start = 0;
+    length = layer.length() / kFrameBytes * kFrameBytes;
+  }
+  if (length == 0) return EditResult::kNothingToDo;
+  // Playback reads the samples this changes.
+  s.Stop();
+  SampleData before = AllocateSamples(length);
+  if (before == nullptr) return EditResult::kOutOfMemory;
+  std::memcpy(before.get(), layer.data() + start, length);
+  effect(reinterpret_cast<int16_t*>(layer.data() + start), static_cast<size_t>(length / kFrameBytes));
+  layer.MarkDataChanged();
+  if (!m_history.AddInPlace(s, kind, s.activeLayerIndex, start, before, length)) {
+    std::memcpy(layer.data() + start, before.get(), length);
+    layer.MarkDataChanged();
+    return EditResult::kOutOfMemory;
+  }
+  m_document.SetModifiedFlag(true);
+  HistoryChanged();
+  return EditResult::kDone;
+}
+
 EditResult DocumentEditor::Withdraw() {
   const JournalledOperation journalled(*this);
   if (!m_history.CanUndo()) return EditResult::kNothingToDo;

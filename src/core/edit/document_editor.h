@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -112,6 +113,17 @@ class DocumentEditor {
   // to is the one in effect at the last save.
   [[nodiscard]] EditResult Undo();
   [[nodiscard]] EditResult Redo();
+  // How an effect changes the frames it is given: `count` frames of
+  // interleaved 16-bit stereo, in place.
+  using FrameEffect = std::function<void(int16_t* frames, size_t count)>;
+  // Runs `effect` on the whole frames of the active layer's selection (the
+  // whole active layer when the selection is empty) and records it as
+  // `kind` (one of the effect kinds): the entry keeps the bytes as they
+  // were, nothing else, so Undo gives them back exactly. Stops playback
+  // first; the selection stays. kNothingToDo without an active layer or
+  // frames; kOutOfMemory, with the layer as it was, when the bytes cannot
+  // be kept.
+  [[nodiscard]] EditResult ApplyEffect(HistoryKind kind, const FrameEffect& effect);
   // Takes back the row in effect as if it had never been made: undoes it and
   // forgets it, so that no Redo brings it back (a cancelled edit).
   [[nodiscard]] EditResult Withdraw();

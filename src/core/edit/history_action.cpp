@@ -9,8 +9,9 @@
 
 namespace {
 
-// The icons are the side panel's history images; Crop shares Cut's.
-constexpr std::array<HistoryKindInfo, 8> kKinds = {{
+// The icons are the side panel's history images; Crop shares Cut's, and
+// the effects share one.
+constexpr std::array<HistoryKindInfo, 16> kKinds = {{
     {HistoryKind::kOpen, "Open", 1, HistoryExchange::kNone},
     {HistoryKind::kNew, "New", 2, HistoryExchange::kNone},
     {HistoryKind::kCut, "Cut", 3, HistoryExchange::kLayerBytes},
@@ -19,6 +20,14 @@ constexpr std::array<HistoryKindInfo, 8> kKinds = {{
     {HistoryKind::kNewLayer, "New Layer", 5, HistoryExchange::kNewLayer},
     {HistoryKind::kRemoveLayer, "Remove Layer", 6, HistoryExchange::kRemoveLayer},
     {HistoryKind::kMerge, "Merge", 7, HistoryExchange::kLayerList},
+    {HistoryKind::kAmplify, "Amplify", 8, HistoryExchange::kLayerBytes},
+    {HistoryKind::kNormalize, "Normalize", 8, HistoryExchange::kLayerBytes},
+    {HistoryKind::kFadeIn, "Fade In", 8, HistoryExchange::kLayerBytes},
+    {HistoryKind::kFadeOut, "Fade Out", 8, HistoryExchange::kLayerBytes},
+    {HistoryKind::kReverse, "Reverse", 8, HistoryExchange::kLayerBytes},
+    {HistoryKind::kInvert, "Invert", 8, HistoryExchange::kLayerBytes},
+    {HistoryKind::kSilence, "Silence", 8, HistoryExchange::kLayerBytes},
+    {HistoryKind::kRemoveDc, "Remove DC Offset", 8, HistoryExchange::kLayerBytes},
 }};
 
 CSoundLayer* LayerAt(CSound& sound, int32_t index) {
@@ -124,6 +133,25 @@ bool CHistoryAction::RecordSplices(CSound& sound, std::span<const SpliceRequest>
   if (!ExchangeBytes(sound, saved, true)) {
     m_saved = std::monostate{};
     return false;
+  }
+  return true;
+}
+
+bool CHistoryAction::RecordInPlace(CSound& sound, uint64_t start, SampleData& before, uint64_t length) {
+  CSoundLayer* layer = LayerAt(sound, m_layerIndex);
+  if (layer == nullptr || start > layer->length() || length > layer->length() - start) return false;
+  LayerBytes& saved = m_saved.emplace<LayerBytes>();
+  Splice& splice = saved.splices[saved.count++];
+  splice.start = start;
+  splice.lengthInLayer = length;
+  // Kept in memory like a whole layer's block: the allocator already puts
+  // a large block in a file when memory is short.
+  splice.bytes.Adopt(std::move(before), length, UINT64_MAX);
+  saved.nodes = layer->nodes;
+  m_length = length;
+  if (m_listener != nullptr && *m_listener) {
+    const AppliedSplice step{start, length, length};
+    (*m_listener)(m_layerIndex, *layer, std::span<const AppliedSplice>(&step, 1));
   }
   return true;
 }

@@ -37,6 +37,15 @@ enum class HistoryKind {
   kNewLayer,     // Mix, Add Blank Layer, Generate Layer
   kRemoveLayer,  // Delete Layer
   kMerge,
+  // The effects: each changes the samples of a range in place.
+  kAmplify,
+  kNormalize,
+  kFadeIn,
+  kFadeOut,
+  kReverse,
+  kInvert,
+  kSilence,
+  kRemoveDc,
 };
 
 // How undo and redo treat an entry.
@@ -98,6 +107,11 @@ class CHistoryAction {
   // applies `splices` in order (positions as the layer stands when each is
   // applied). False, with the sound unchanged, when one cannot be made.
   [[nodiscard]] bool RecordSplices(CSound& sound, std::span<const SpliceRequest> splices);
+  // A byte edit already made in place: the `length` bytes at `start` of the
+  // layer were changed, and `before` holds them as they were (the entry
+  // takes it over, the only copy it keeps). False when there is no such
+  // layer or range; `before` is then left with the caller.
+  [[nodiscard]] bool RecordInPlace(CSound& sound, uint64_t start, SampleData& before, uint64_t length);
   // The exchanges. False, with the sound unchanged, when saved bytes cannot
   // be read back or a block cannot be allocated.
   [[nodiscard]] bool Undo(CSound& sound);

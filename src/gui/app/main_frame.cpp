@@ -262,7 +262,8 @@ void CMainFrame::BuildMenus() {
   }
   m_fileMenu = menu(QStringLiteral("&File"));
   m_newMenu = menu(QStringLiteral("&File/&New"));
-  for (QMenu* documentMenu : {menu(QStringLiteral("&Edit")), menu(QStringLiteral("&Layer"))}) {
+  for (QMenu* documentMenu :
+       {menu(QStringLiteral("&Edit")), menu(QStringLiteral("&Layer")), menu(QStringLiteral("Effect&s"))}) {
     connect(documentMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateEditCommands);
     // Between menus the keys stay live; the command checks its own rule
     // when it runs.

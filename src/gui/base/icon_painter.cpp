@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <cmath>
 #include <iterator>
 
 #include "gui/base/resource_ids.h"
@@ -98,6 +99,28 @@ void DrawMerge(QPainter& p) {
   DrawLayer(p, QRectF(2.5, 9.5, 11.0, 6.0));
 }
 
+// A layer touched by a wand with a star at its tip.
+void DrawEffect(QPainter& p) {
+  DrawLayer(p, QRectF(0.5, 1.5, 12.0, 8.5));
+  p.setPen(QPen(kOutline, 1.6, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(6.5, 15.0), QPointF(12.0, 9.5));
+  QPainterPath star;
+  const QPointF centre(13.0, 8.5);
+  for (int i = 0; i < 10; ++i) {
+    const double radius = i % 2 == 0 ? 3.0 : 1.2;
+    const double angle = -M_PI / 2 + i * M_PI / 5;
+    const QPointF point(centre.x() + radius * std::cos(angle), centre.y() + radius * std::sin(angle));
+    if (i == 0)
+      star.moveTo(point);
+    else
+      star.lineTo(point);
+  }
+  star.closeSubpath();
+  p.setPen(QPen(QColor(150, 110, 10), 0.6));
+  p.setBrush(QColor(240, 190, 40));
+  p.drawPath(star);
+}
+
 void DrawLayerProperties(QPainter& p) {
   DrawLayer(p, QRectF(0.5, 2.5, 13.0, 9.0));
   // A pencil across the bottom right corner.
@@ -136,6 +159,9 @@ bool DrawIcon(QPainter& p, int resourceId) {
       return true;
     case IDI_HISTORY_MERGE:
       DrawMerge(p);
+      return true;
+    case IDI_HISTORY_EFFECT:
+      DrawEffect(p);
       return true;
     case IDI_LAYER_PROPERTIES:
       DrawLayerProperties(p);

@@ -110,6 +110,7 @@ enum PanelImage : int {
   IDI_HISTORY_NEW_LAYER = 209,
   IDI_HISTORY_REMOVE_LAYER = 210,
   IDI_HISTORY_MERGE = 297,
+  IDI_HISTORY_EFFECT = 320,  // history kind 8: every effect ("Amplify", "Fade Out", ...)
   IDB_ZOOM_OUT = 226,       // the zoom buttons' 16 x 15 bitmaps
   IDB_ZOOM_IN = 227,
   IDB_ZOOM_IN_MAX = 228,

@@ -33,7 +33,7 @@ namespace {
 // The image list, in the order of the history kinds.
 constexpr int kImageIds[] = {IDI_LAYER,          IDI_HISTORY_OPEN,          IDI_HISTORY_NEW,
                              IDI_HISTORY_CUT,    IDI_HISTORY_PASTE,         IDI_HISTORY_NEW_LAYER,
-                             IDI_HISTORY_REMOVE_LAYER, IDI_HISTORY_MERGE};
+                             IDI_HISTORY_REMOVE_LAYER, IDI_HISTORY_MERGE,      IDI_HISTORY_EFFECT};
 
 const QString kRule = QStringLiteral("---------------------------");
 

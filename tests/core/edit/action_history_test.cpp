@@ -275,6 +275,14 @@ TEST(HistoryKinds, EachKindHasItsNameIconAndExchange) {
       {HistoryKind::kNewLayer, "New Layer", 5, HistoryExchange::kNewLayer},
       {HistoryKind::kRemoveLayer, "Remove Layer", 6, HistoryExchange::kRemoveLayer},
       {HistoryKind::kMerge, "Merge", 7, HistoryExchange::kLayerList},
+      {HistoryKind::kAmplify, "Amplify", 8, HistoryExchange::kLayerBytes},
+      {HistoryKind::kNormalize, "Normalize", 8, HistoryExchange::kLayerBytes},
+      {HistoryKind::kFadeIn, "Fade In", 8, HistoryExchange::kLayerBytes},
+      {HistoryKind::kFadeOut, "Fade Out", 8, HistoryExchange::kLayerBytes},
+      {HistoryKind::kReverse, "Reverse", 8, HistoryExchange::kLayerBytes},
+      {HistoryKind::kInvert, "Invert", 8, HistoryExchange::kLayerBytes},
+      {HistoryKind::kSilence, "Silence", 8, HistoryExchange::kLayerBytes},
+      {HistoryKind::kRemoveDc, "Remove DC Offset", 8, HistoryExchange::kLayerBytes},
   };
   for (const Case& c : cases) {
     const HistoryKindInfo& info = InfoFor(c.kind);

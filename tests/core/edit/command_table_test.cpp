@@ -112,6 +112,9 @@ TEST(CommandTable, HandlersRunTheOperations) {
   ASSERT_EQ(FindCommand(CommandId::kUndo)->handler(context), EditResult::kDone);
   EXPECT_EQ(doc.editor.history().RedoLabel(), "&Redo - Paste\tCtrl+Y");
   EXPECT_EQ(FindCommand(CommandId::kLayerProperties)->handler, nullptr);  // a dialog of the window
+  // An effect's row records its own history row
+  ASSERT_EQ(FindCommand(CommandId::kReverse)->handler(context), EditResult::kDone);
+  EXPECT_EQ(doc.editor.history().UndoLabel(), "&Undo - Reverse\tCtrl+Z");
 }
 
 }  // namespace

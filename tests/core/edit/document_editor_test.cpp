@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "core/edit/sample_effects.h"
 #include "edit_fixture.h"
 
 using namespace edit_test;
@@ -160,6 +161,73 @@ TEST(Cut, UndoOfAnEmptyCutChangesNothing) {
   ASSERT_EQ(doc.editor.Undo(), EditResult::kDone);
   EXPECT_EQ(LayerBytes(doc.layer(0)), Bytes(0, 40));
   EXPECT_EQ(doc.editor.history().RedoLabel(), "&Redo - Cut\tCtrl+Y");
+}
+
+struct EffectCase {
+  const char* name;
+  HistoryKind kind;
+  void (*effect)(int16_t* frames, size_t count);
+  int64_t offset;
+  int64_t selectionStart, selectionEnd;  // sound positions
+  uint64_t expectedStart, expectedLength;  // the layer's bytes the effect gets
+};
+
+void FadeOutLinear(int16_t* frames, size_t count) { Fade(frames, count, FadeDirection::kOut, FadeCurve::kLinear); }
+
+// A 40-byte layer (ten frames) of the byte pattern; the effects' own
+// samples are their kernels' business: here, which bytes they get, what the
+// history keeps and what Undo and Redo give back.
+const std::vector<EffectCase> kEffects = {
+    {"ReverseASelection", HistoryKind::kReverse, Reverse, 0, 8, 24, 8, 16},
+    {"InvertWithoutSelectionTakesTheLayer", HistoryKind::kInvert, Invert, 0, 12, 12, 0, 40},
+    {"SilencePastTheLayerEndIsClamped", HistoryKind::kSilence, Silence, 0, 32, 1000, 32, 8},
+    {"OneFrame", HistoryKind::kInvert, Invert, 0, 36, 40, 36, 4},
+    {"OddSelectionAtTheEndOfAnOffsetLayer", HistoryKind::kFadeOut, FadeOutLinear, 100, 126, 139, 28, 12},
+};
+
+class Effects : public ::testing::TestWithParam<EffectCase> {};
+
+TEST_P(Effects, ChangeTheirFramesOnlyAndUndoGivesTheBytesBack) {
+  const EffectCase& c = GetParam();
+  EditDocument doc;
+  CSoundLayer& layer = doc.AddLayer(40, c.offset);
+  doc.sound().selectionStart = c.selectionStart;
+  doc.sound().selectionEnd = c.selectionEnd;
+  doc.playback.playing = true;
+  const std::vector<uint8_t> before = LayerBytes(layer);
+  std::vector<uint8_t> expected = before;
+  c.effect(reinterpret_cast<int16_t*>(expected.data() + c.expectedStart), c.expectedLength / 4);
+
+  ASSERT_EQ(doc.editor.ApplyEffect(c.kind, c.effect), EditResult::kDone);
+  EXPECT_EQ(LayerBytes(layer), expected);
+  EXPECT_FALSE(doc.playback.playing);
+  EXPECT_EQ(doc.sound().selectionStart, c.selectionStart);
+  EXPECT_EQ(doc.sound().selectionEnd, c.selectionEnd);
+  EXPECT_TRUE(doc.document.IsModified());
+  const CActionHistory& history = doc.editor.history();
+  ASSERT_EQ(history.rows().size(), 2u);
+  EXPECT_EQ(history.rows()[1].name(), InfoFor(c.kind).name);
+  // The entry keeps the bytes the effect changed, nothing more
+  EXPECT_EQ(history.rows()[1].action->length(), c.expectedLength);
+
+  ASSERT_EQ(doc.editor.Undo(), EditResult::kDone);
+  EXPECT_EQ(LayerBytes(layer), before);
+  ASSERT_EQ(doc.editor.Redo(), EditResult::kDone);
+  EXPECT_EQ(LayerBytes(layer), expected);
+  ASSERT_EQ(doc.editor.Undo(), EditResult::kDone);
+  EXPECT_EQ(LayerBytes(layer), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Effects, ::testing::ValuesIn(kEffects),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Effects, WithoutAnActiveLayerOrFramesDoNothing) {
+  EditDocument doc;
+  EXPECT_EQ(doc.editor.ApplyEffect(HistoryKind::kInvert, Invert), EditResult::kNothingToDo);
+  doc.AddLayer(3);  // less than a frame
+  EXPECT_EQ(doc.editor.ApplyEffect(HistoryKind::kInvert, Invert), EditResult::kNothingToDo);
+  EXPECT_EQ(doc.editor.history().rows().size(), 1u);
+  EXPECT_FALSE(doc.document.IsModified());
 }
 
 TEST(Withdraw, TakesTheLastEditBackWithoutARedoAndKeepsTheSavedRow) {

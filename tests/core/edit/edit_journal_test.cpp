@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/edit/sample_effects.h"
 #include "core/model/recovery_folder.h"
 #include "core/model/sound_snapshot.h"
 #include "edit_fixture.h"
@@ -98,6 +99,9 @@ class JournalledEdits : public JournalTest, public ::testing::WithParamInterface
       ASSERT_TRUE(e.ActivateLayer(0, SelectionOnActivate::kClampInside));
       t.Select(0, 16);
       ASSERT_EQ(e.Cut(nullptr), EditResult::kDone);
+    } else if (step == "reverse") {
+      t.Select(104, 136);
+      ASSERT_EQ(e.ApplyEffect(HistoryKind::kReverse, Reverse), EditResult::kDone);
     } else if (step == "undo") {
       ASSERT_EQ(e.Undo(), EditResult::kDone);
     } else if (step == "redo") {
@@ -137,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<const char*>{"cut", "undo", "redo"}, std::vector<const char*>{"crop", "undo"},
                       std::vector<const char*>{"crop", "undo", "redo"},
                       std::vector<const char*>{"paste", "cut", "undo", "undo"},
-                      std::vector<const char*>{"cut first", "paste", "undo", "crop"}),
+                      std::vector<const char*>{"cut first", "paste", "undo", "crop"},
+                      std::vector<const char*>{"reverse", "cut", "undo", "undo", "redo"}),
     [](const auto& info) {
       std::string name;
       for (const char* step : info.param) {
